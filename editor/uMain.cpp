@@ -1,0 +1,236 @@
+#include "uMain.h"
+
+#include "engine/uIni.h"
+#include "runtime/host/uHostUI.h"
+#include "runtime/uResourceString.h"
+#include "uLangPacksFrame.h"
+#include "uPackCache.h"
+#include "uReOpenMenu.h"
+#include "uVars.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+
+namespace lx::editor {
+
+LX_RESOURCESTRING(sMainCaption, "Редактор языковых пакетов");
+LX_RESOURCESTRING(sMainCaptionFolder, "Приложение для работы с языкавыми пакетами - [%s]");
+LX_RESOURCESTRING(sSaveChangesQ, "Сохранить изменения в текущем проекте?");
+LX_RESOURCESTRING(sChooseFolder, "Укажите папку рабочую папку:");
+
+namespace {
+
+QString Fill(QString text, const std::string& value) {
+    text.replace(QStringLiteral("%s"), QString::fromStdString(value));
+    return text;
+}
+
+} // namespace
+
+TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("fMain"));
+    setWindowTitle(sMainCaption());
+    auto* split = new QSplitter(this);
+    split->setObjectName(QStringLiteral("pnlLeft"));
+    FLangPacks = new TfrLangPacks(split);
+    auto* main = new QLabel(split);
+    main->setObjectName(QStringLiteral("pnlMain"));
+    split->addWidget(FLangPacks);
+    split->addWidget(main);
+    setCentralWidget(split);
+    BuildMenus();
+    FLangPacks->SetGoMenu(FGo, [](int) {});
+    LoadWindowSettings();
+    UpdateSetCommands();
+    RebuildReopenMenu();
+}
+
+TfMain::~TfMain() {
+    SaveWindowPositions();
+}
+
+std::string TfMain::DisplayFolder(const std::string& folder) {
+    if (!IsFTPPath(folder))
+        return folder;
+    // ftp://user:password@host/...: the password is shown nowhere.
+    const auto scheme = folder.find("//");
+    const auto at = folder.find('@', scheme == std::string::npos ? 0 : scheme + 2);
+    if (scheme == std::string::npos || at == std::string::npos)
+        return folder;
+    const auto colon = folder.find(':', scheme + 2);
+    if (colon == std::string::npos || colon > at)
+        return folder;
+    return folder.substr(0, colon) + folder.substr(at);
+}
+
+void TfMain::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(QString::fromUtf8("Файл"));
+    file->setObjectName(QStringLiteral("miFile"));
+    QMenu* setDir = file->addMenu(QString::fromUtf8("Указать Рабочую Папку"));
+    setDir->setObjectName(QStringLiteral("miSetWorkDir"));
+    for (const auto& [name, caption] : {std::pair{"miSetLocalWorkDir", "Локальный Ресурс"},
+                                        {"miSetNetWorkDir", "Сетевой Ресурс"}}) {
+        QAction* a = setDir->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this] {
+            const QString dir = QFileDialog::getExistingDirectory(
+                this, sChooseFolder(), QString::fromStdString(FLangPacks->WorkDir()));
+            if (!dir.isEmpty() && CloseQuestion())
+                OpenWorkingFolder(dir.toStdString());
+        });
+    }
+    FReopen = file->addMenu(QString::fromUtf8("Недавно используемые пакеты"));
+    FReopen->setObjectName(QStringLiteral("miReopen"));
+    QAction* save = file->addAction(QString::fromUtf8("Сохранить пакет"));
+    save->setObjectName(QStringLiteral("miSaveAll"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(save, &QAction::triggered, this, &TfMain::SaveCommand);
+    QAction* close = file->addAction(QString::fromUtf8("Закрыть пакет"));
+    close->setObjectName(QStringLiteral("miClosePack"));
+    connect(close, &QAction::triggered, this, [this] {
+        if (CloseQuestion())
+            WriteStr("main", "workdir", "", MainIniFileName());
+    });
+    QAction* refresh = file->addAction(QString::fromUtf8("Обновить"));
+    refresh->setObjectName(QStringLiteral("miRefresh"));
+    refresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(refresh, &QAction::triggered, this, &TfMain::RefreshCommand);
+    QAction* exit = file->addAction(QString::fromUtf8("Выход"));
+    exit->setObjectName(QStringLiteral("miExit"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    FGo = menuBar()->addMenu(QString::fromUtf8("Перейти"));
+    FGo->setObjectName(QStringLiteral("miGo"));
+
+    FNet = menuBar()->addMenu(QString::fromUtf8("Сеть"));
+    FNet->setObjectName(QStringLiteral("miNet"));
+    QAction* download = FNet->addAction(QString::fromUtf8("Загрузить данные с сервера"));
+    download->setObjectName(QStringLiteral("miDowloadFromServer"));
+    connect(download, &QAction::triggered, this, &TfMain::DownloadCommand);
+    QAction* upload = FNet->addAction(QString::fromUtf8("Выгрузить данные на сервер "));
+    upload->setObjectName(QStringLiteral("miUploadToServer"));
+    connect(upload, &QAction::triggered, this, &TfMain::UploadCommand);
+
+    FNetBarChecked = new QAction(QString::fromUtf8("Сеть"), this);
+    FNetBarChecked->setObjectName(QStringLiteral("miNetBar"));
+    FNetBarChecked->setCheckable(true);
+    FNetBarChecked->setChecked(ReadBoolSetting("positions", "fMain.miNetBar.Checked", true));
+
+    FSetCommands = {save, close, refresh, download, upload};
+}
+
+bool TfMain::NetBarVisible() const {
+    const std::string& folder = FLangPacks->WorkDir();
+    return FNetBarChecked->isChecked() && (IsFTPPath(folder) || IsNetworkPath(folder));
+}
+
+void TfMain::UpdateSetCommands() {
+    const std::string& folder = FLangPacks->WorkDir();
+    for (QAction* a : FSetCommands)
+        a->setEnabled(!folder.empty());
+    FNet->setEnabled(IsFTPPath(folder) || IsNetworkPath(folder));
+}
+
+void TfMain::RebuildReopenMenu() {
+    FReopen->clear();
+    TFolderList list;
+    LoadRecentExcept(FLangPacks->WorkDir(), MainIniFileName(), "menu", list);
+    for (std::size_t n = 0; n < list.size(); ++n) {
+        QAction* a = FReopen->addAction(
+            QStringLiteral("%1:  %2").arg(n).arg(QString::fromStdString(DisplayFolder(list[n]))));
+        a->setObjectName(QStringLiteral("mi_ro%1").arg(n));
+        a->setData(static_cast<int>(n));
+        connect(a, &QAction::triggered, this, [this, n] {
+            TFolderList now;
+            LoadRecentExcept(FLangPacks->WorkDir(), MainIniFileName(), "menu", now);
+            if (n < now.size() && !now[n].empty() && CloseQuestion())
+                OpenWorkingFolder(now[n]);
+        });
+    }
+}
+
+void TfMain::OpenWorkingFolder(const std::string& folder) {
+    if (!FLangPacks->WorkDir().empty())
+        FLangPacks->Set().OpenWorkDir("");
+    if (!folder.empty() && FLangPacks->WorkDir().empty())
+        FLangPacks->Set().OpenWorkDir(folder);
+    if (!FLangPacks->WorkDir().empty())
+        AddRecent(FLangPacks->WorkDir(), MainIniFileName(), "menu");
+    RebuildReopenMenu();
+    UpdateSetCommands();
+    setWindowTitle(Fill(sMainCaptionFolder(), DisplayFolder(FLangPacks->WorkDir())));
+}
+
+bool TfMain::CloseQuestion() {
+    if (FLangPacks->WorkDir().empty())
+        return true;
+    host::TMsgResult answer = host::TMsgResult::No;
+    if (FLangPacks->Set().AnyPackModified())
+        answer = host::HostUI().Ask(host::TMsgKind::Confirmation, sSaveChangesQ(),
+                                    host::TMsgButtons::YesNoCancel);
+    if (answer == host::TMsgResult::Cancel)
+        return false;
+    if (answer == host::TMsgResult::Yes)
+        UploadCommand();
+    OpenWorkingFolder("");
+    return FLangPacks->WorkDir().empty(); // closing may still be refused for unsent packs
+}
+
+void TfMain::SaveCommand() {
+    TLangPackSet& set = FLangPacks->Set();
+    set.SaveModifiedPacks();
+    if (!NetBarVisible())
+        UploadCommand();
+    set.SetPacksModified(false);
+}
+
+void TfMain::RefreshCommand() {
+    if (!NetBarVisible())
+        DownloadCommand();
+    FLangPacks->Set().ReloadPacks();
+}
+
+void TfMain::DownloadCommand() {
+    FLangPacks->Set().DownloadPacks();
+    if (NetBarVisible())
+        RefreshCommand();
+}
+
+void TfMain::UploadCommand() {
+    if (NetBarVisible())
+        SaveCommand();
+    else
+        FLangPacks->Set().SaveModifiedPacks();
+    FLangPacks->Set().UploadPacks();
+}
+
+void TfMain::closeEvent(QCloseEvent* e) {
+    if (CloseQuestion())
+        e->accept();
+    else
+        e->ignore();
+}
+
+void TfMain::LoadWindowSettings() {
+    const std::string ini = MainIniFileName();
+    setGeometry(ReadInt("positions", "fMain.Left", 15, ini),
+                ReadInt("positions", "fMain.Top", 15, ini),
+                ReadInt("positions", "fMain.Width", 750, ini),
+                ReadInt("positions", "fMain.Height", 520, ini));
+}
+
+void TfMain::SaveWindowPositions() {
+    const std::string ini = MainIniFileName();
+    const QRect g = geometry();
+    WriteInt("positions", "fMain.Left", g.x(), ini);
+    WriteInt("positions", "fMain.Top", g.y(), ini);
+    WriteInt("positions", "fMain.Width", g.width(), ini);
+    WriteInt("positions", "fMain.Height", g.height(), ini);
+}
+
+} // namespace lx::editor

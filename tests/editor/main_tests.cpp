@@ -1,0 +1,153 @@
+// The main window on real widgets (offscreen): opening, the pack panel, the
+// Go menu, saving and writing back, the close question and the recent list;
+// and the program's registration switches.
+#include "editor/uLangPacksFrame.h"
+#include "editor/uMain.h"
+#include "editor/uPackCache.h"
+#include "editor/uVars.h"
+#include "engine/uIni.h"
+#include "platform/Registry.h"
+#include "support/TempDir.h"
+#include "support_qt/ScriptedHostUI.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
+
+using namespace lx;
+using namespace lx::editor;
+using lx::test::TempDir;
+
+namespace {
+
+const std::string kRus = "<SYSTEM>\r  <ENCODING>UTF8</ENCODING>\r  <LCID>$0419</LCID>\r</SYSTEM>\r"
+                         "<a>один</a>\r";
+const std::string kEnu = "<SYSTEM>\r  <LCID>$0409</LCID>\r</SYSTEM>\r<a>one</a>\r";
+
+class MainWindow : public test::TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        Work = Dir.File("work");
+        Dir.Write("work/RUS.lng", kRus);
+        Dir.Write("work/ENU.lng", kEnu);
+        WriteStr("user", "name", "Anna", MainIniFileName());
+    }
+    QAction* Action(TfMain& w, const char* name) {
+        auto* a = w.findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    }
+    std::string Work;
+    test::TScriptedHostUI UI;
+};
+
+} // namespace
+
+TEST_F(MainWindow, OpensAFolderAndShowsItsPacks) {
+    TfMain w;
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Редактор языковых пакетов"));
+    EXPECT_FALSE(Action(w, "miSaveAll")->isEnabled());
+    w.OpenWorkingFolder(Work);
+    EXPECT_EQ(w.windowTitle(),
+              QString::fromUtf8("Приложение для работы с языкавыми пакетами - [%1]")
+                  .arg(QString::fromStdString(Work)));
+    EXPECT_TRUE(Action(w, "miSaveAll")->isEnabled());
+    EXPECT_FALSE(w.findChild<QMenu*>("miNet")->isEnabled()); // a local folder
+
+    auto* rus = w.findChild<QCheckBox*>("chkPack1");
+    ASSERT_NE(rus, nullptr);
+    EXPECT_EQ(rus->text(), QString::fromUtf8("RUS - Russian (Russia)"));
+    EXPECT_TRUE(rus->isChecked());
+    EXPECT_EQ(w.findChild<QComboBox*>("cbxCharset1")->currentText(), "UTF-8");
+    EXPECT_NE(w.findChild<QToolButton*>("bbtnFont0"), nullptr);
+
+    // The Go menu: one item per ticked pack, Ctrl+1 ...
+    QMenu* go = w.findChild<QMenu*>("miGo");
+    ASSERT_EQ(go->actions().size(), 2);
+    EXPECT_EQ(go->actions()[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_2));
+    rus->setChecked(false); // unticked: gone from the menu, stored per folder
+    EXPECT_EQ(go->actions().size(), 1);
+    EXPECT_EQ(ReadStr(Work, "RUS", "", PacksCfgFileName()), "false");
+    EXPECT_FALSE(w.findChild<QComboBox*>("cbxCharset1")->isEnabled());
+}
+
+TEST_F(MainWindow, SaveWritesALocalFolderBackAtOnce) {
+    TfMain w;
+    w.OpenWorkingFolder(Work);
+    TXMLTreeItem* enu = w.LangPacks()->Set().GetPack(0);
+    static_cast<TXMLTreeItem*>(enu->AddGlobalItem("a"))->SetText(u"changed");
+    Action(w, "miSaveAll")->trigger();
+    TXMLTreeItem back;
+    back.OpenFromFile(Work + "/ENU.lng");
+    EXPECT_EQ(back.GetItemValue_("a"), u"changed");
+    EXPECT_FALSE(w.LangPacks()->Set().AnyPackModified());
+}
+
+TEST_F(MainWindow, TheCloseQuestion) {
+    TfMain w;
+    w.OpenWorkingFolder(Work);
+    TXMLTreeItem* enu = w.LangPacks()->Set().GetPack(0);
+    static_cast<TXMLTreeItem*>(enu->AddGlobalItem("a"))->SetText(u"unsaved");
+
+    UI.Expect(host::TMsgResult::Cancel);
+    EXPECT_FALSE(w.close()); // Cancel keeps the window and the set
+    EXPECT_EQ(w.LangPacks()->WorkDir(), Work);
+    EXPECT_EQ(UI.Questions().back().Buttons, host::TMsgButtons::YesNoCancel);
+
+    UI.Expect(host::TMsgResult::Yes); // writes back, then closes
+    EXPECT_TRUE(w.CloseQuestion());
+    EXPECT_EQ(w.LangPacks()->WorkDir(), "");
+    TXMLTreeItem back;
+    back.OpenFromFile(Work + "/ENU.lng");
+    EXPECT_EQ(back.GetItemValue_("a"), u"unsaved");
+    EXPECT_EQ(ReadStr("access", "used", "", Work + "/share.ini"), "false");
+    EXPECT_FALSE(Action(w, "miSaveAll")->isEnabled());
+}
+
+TEST_F(MainWindow, RecentFoldersSubmenu) {
+    Dir.Write("other/DEU.lng", "<a>eins</a>\r");
+    TfMain w;
+    w.OpenWorkingFolder(Work);
+    w.OpenWorkingFolder(Dir.File("other"));
+    QMenu* reopen = w.findChild<QMenu*>("miReopen");
+    ASSERT_EQ(reopen->actions().size(), 1); // the open folder is not listed
+    EXPECT_EQ(reopen->actions()[0]->text(),
+              QStringLiteral("0:  %1").arg(QString::fromStdString(Work)));
+    reopen->actions()[0]->trigger();
+    EXPECT_EQ(w.LangPacks()->WorkDir(), Work);
+    EXPECT_EQ(w.findChild<QMenu*>("miReopen")->actions()[0]->objectName(), "mi_ro0");
+}
+
+TEST(MainWindowText, FTPAddressesShowNoPassword) {
+    EXPECT_EQ(TfMain::DisplayFolder("ftp://anna:secret@host:21/packs"), "ftp://anna@host:21/packs");
+    EXPECT_EQ(TfMain::DisplayFolder("ftp://host/packs"), "ftp://host/packs");
+    EXPECT_EQ(TfMain::DisplayFolder("/home/a:b@c"), "/home/a:b@c");
+}
+
+TEST_F(MainWindow, RegistrationSwitches) {
+    const std::string exe = GLOTRIXED_PATH;
+    auto run = [&](const std::string& args) {
+        const std::string cmd =
+            "LX_REGISTRY='" + Dir.File("registry.ini") + "' '" + exe + "' " + args;
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    platform::TRegistry reg(Dir.File("registry.ini"));
+    const auto HKLM = platform::TRootKey::HKEY_LOCAL_MACHINE;
+    EXPECT_EQ(run("-silent -reg"), 0);
+    EXPECT_EQ(reg.ReadString(HKLM, "SOFTWARE\\GLOTRIX\\EDITOR", "exe").value_or(""),
+              std::filesystem::canonical(exe).string());
+    EXPECT_EQ(run("-silent -unreg"), 0);
+    EXPECT_FALSE(reg.KeyExists(HKLM, "SOFTWARE\\GLOTRIX\\EDITOR"));
+    EXPECT_EQ(run("-silent"), 0); // exits at once, nothing written
+    EXPECT_FALSE(reg.KeyExists(HKLM, "SOFTWARE\\GLOTRIX\\EDITOR"));
+}
