@@ -6,6 +6,7 @@
 #include "editor/uMain.h"
 #include "editor/uPackCache.h"
 #include "editor/uProgressViewer.h"
+#include "editor/uStartUp.h"
 #include "editor/uVars.h"
 #include "engine/uIni.h"
 #include "platform/Registry.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -215,6 +217,7 @@ TEST_F(MainWindow, InterfaceLanguage) {
 TEST_F(MainWindow, OwnPacksMatchTheWindow) {
     const std::string source = std::string(std::getenv("LX_TEST_DATA")) + "/../lang";
     TfMain w;
+    TfStartUp startUp("ftp://host/packs", {});
     TXMLTreeItem rus, enu;
     rus.OpenFromFile(source + "/RUS.lng");
     enu.OpenFromFile(source + "/ENU.lng");
@@ -225,7 +228,8 @@ TEST_F(MainWindow, OwnPacksMatchTheWindow) {
         if (n->GetCount() > 0 || n->GetFullName().rfind("SYSTEM.", 0) == 0)
             return;
         const std::string path = n->GetFullName();
-        EXPECT_EQ(GetComponentPropValue(path, host::THostObject(&w)),
+        QWidget* form = path.rfind("fStartUp.", 0) == 0 ? static_cast<QWidget*>(&startUp) : &w;
+        EXPECT_EQ(GetComponentPropValue(path, host::THostObject(form)),
                   static_cast<TXMLTreeItem*>(n)->GetText())
             << path;
         EXPECT_NE(enu.GetItem_F(path), nullptr) << path;
@@ -233,4 +237,17 @@ TEST_F(MainWindow, OwnPacksMatchTheWindow) {
         ++count;
     });
     EXPECT_GT(count, 10);
+}
+
+TEST(StartUpDialog, ChoosesTheDefaultAnotherOrAnEmptyProject) {
+    TfStartUp d("ftp://anna:secret@host/packs", {"/home/a/packs", "/srv/b"});
+    EXPECT_EQ(d.windowTitle(), "Welcome to GlotrixEd Editor");
+    EXPECT_EQ(d.findChild<QLineEdit*>("edtDefault")->text(), "ftp://anna@host/packs");
+    EXPECT_EQ(d.Choice(), "ftp://anna:secret@host/packs");
+    d.findChild<QRadioButton*>("rbtnOther")->setChecked(true);
+    EXPECT_EQ(d.Choice(), "/home/a/packs");
+    d.findChild<QComboBox*>("cbxOther")->setEditText("/typed/folder");
+    EXPECT_EQ(d.Choice(), "/typed/folder");
+    d.findChild<QRadioButton*>("rbtnEmpty")->setChecked(true);
+    EXPECT_EQ(d.Choice(), "");
 }
