@@ -13,6 +13,8 @@
 #include "uAbout.h"
 #include "uLangPackOptions.h"
 #include "uGetSelection.h"
+#include "uFTPAccount.h"
+#include "uFTPAddress.h"
 #include "uLangPacksFrame.h"
 #include "uOptions.h"
 #include "uPackCache.h"
@@ -221,17 +223,7 @@ void TfMain::Finished(const void*) {
 }
 
 std::string TfMain::DisplayFolder(const std::string& folder) {
-    if (!IsFTPPath(folder))
-        return folder;
-    // ftp://user:password@host/...: the password is shown nowhere.
-    const auto scheme = folder.find("//");
-    const auto at = folder.find('@', scheme == std::string::npos ? 0 : scheme + 2);
-    if (scheme == std::string::npos || at == std::string::npos)
-        return folder;
-    const auto colon = folder.find(':', scheme + 2);
-    if (colon == std::string::npos || colon > at)
-        return folder;
-    return folder.substr(0, colon) + folder.substr(at);
+    return HidePassword(folder);
 }
 
 void TfMain::BuildMenus() {
@@ -634,7 +626,15 @@ void TfMain::DeletePackCommand() {
     UpdateCommandStates();
 }
 
-void TfMain::FTPWorkDirCommand() {}
+void TfMain::FTPWorkDirCommand() {
+    TFTPUserData account;
+    if (IsFTPPath(FLangPacks->WorkDir()))
+        account = ParseFTPURL(FLangPacks->WorkDir());
+    if (!EditFTPAccount(account, this) || !CloseQuestion())
+        return;
+    OpenWorkingFolder(BuildFTPURL(account));
+    FBrowser->Refresh();
+}
 
 void TfMain::OptionsCommand() {
     const bool ok = ShowOptions(FLangPacks->LangPack(), -1, this);
