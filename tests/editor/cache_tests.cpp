@@ -89,6 +89,58 @@ TEST_F(Cache, UploadSendsOnlyChangedPacksAndPackageIni) {
     EXPECT_TRUE(ChangedCachePacks().empty());
 }
 
+namespace {
+// An FTP working folder served from a local one, whose package.ini the
+// translator skips (Ignore in the transfer dialog).
+class TSkippingFolder final : public IWorkFolder {
+public:
+    explicit TSkippingFolder(std::string root) : Root(std::move(root)) {}
+    std::string Root;
+    TLocalWorkFolder Local;
+    std::vector<std::string> Uploaded;
+    bool Exists(const std::string&) override { return Local.Exists(Root); }
+    std::vector<std::string> ListPacks(const std::string&) override {
+        return Local.ListPacks(Root);
+    }
+    bool FileExists(const std::string&, const std::string& n) override {
+        return Local.FileExists(Root, n);
+    }
+    bool Download(const std::string&, const std::string& n, const std::string& l) override {
+        return n != "package.ini" && Local.Download(Root, n, l);
+    }
+    bool Upload(const std::string& l, const std::string&, const std::string& n) override {
+        Uploaded.push_back(n);
+        return Local.Upload(l, Root, n);
+    }
+};
+} // namespace
+
+TEST_F(Cache, ASkippedPackageIniIsNeverReplaced) {
+    TSkippingFolder folder(Work);
+    struct TRestore {
+        IWorkFolder* old;
+        ~TRestore() { SetFTPWorkFolder(old); }
+    } restore{SetFTPWorkFolder(&folder)};
+    const std::string ftp = "ftp://anna:secret@host/packs";
+    const std::string before = TempDir::Read(Work + "/package.ini");
+    DownloadToCache(ftp);
+    EXPECT_FALSE(platform::FileExists(CacheDir() + "package.ini"));
+    // A flag set afterwards creates a cache file that holds only that flag.
+    WriteStr("lpack_ENU", "needtochange_a", "true", CacheDir() + "package.ini");
+    EditCachePack("RUS.lng", u"два");
+    UploadFromCache(ftp);
+    EXPECT_EQ(folder.Uploaded, (std::vector<std::string>{"RUS.lng"}));
+    EXPECT_EQ(TempDir::Read(Work + "/package.ini"), before); // everyone's flags kept
+
+    // A later download that gets the file uploads it again as usual.
+    SetFTPWorkFolder(nullptr);
+    DownloadToCache(Work);
+    WriteStr("lpack_ENU", "needtochange_a", "true", CacheDir() + "package.ini");
+    UploadFromCache(Work);
+    EXPECT_EQ(ReadStr("lpack_ENU", "needtochange_a", "", Work + "/package.ini"), "true");
+    EXPECT_EQ(ReadStr("lpack_RUS", "needtochange_a", "", Work + "/package.ini"), "true");
+}
+
 TEST_F(Cache, AVanishedFolderAsksAbortRetry) {
     ASSERT_TRUE(DownloadPacks(Work));
     EditCachePack("RUS.lng", u"сохранено");
