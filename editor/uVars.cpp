@@ -41,7 +41,11 @@ bool& PackAccessGranted() {
 }
 
 std::string GetAppDir() {
-    return platform::AppDir();
+    return platform::WritableAppDir();
+}
+std::string InterfacePackFolder() {
+    const std::string packs = platform::ShippedFolder("lang");
+    return packs == platform::JoinPath(platform::AppDir(), "lang/") ? "\\lang\\" : packs;
 }
 std::string MainIniFileName() {
     return GetAppDir() + "main.ini";

@@ -23,8 +23,14 @@ TStartUpState& StartUp();
 /// True after the lock of the open set was checked and taken (or taken over).
 bool& PackAccessGranted();
 
-/// The program folder, with a trailing '/'.
+/// The program folder, with a trailing '/': where main.ini, packs.cfg and
+/// cash/ live. The executable's folder when the editor may write there (a
+/// portable copy), else the per-user folder ($XDG_DATA_HOME/glotrix/);
+/// $LX_APP_DIR overrides both.
 std::string GetAppDir();
+/// The pack folder of the editor's own interface: "\lang\" (lang/ beside
+/// the program) when it is there, else the install's lang/ folder.
+std::string InterfacePackFolder();
 std::string MainIniFileName();
 std::string PacksCfgFileName();
 
