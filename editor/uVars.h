@@ -46,9 +46,11 @@ struct TEntryRequest {
 };
 TEntryRequest ParseEntryRequest(const std::vector<std::string>& args);
 
-/// Reads the switches p, i, h, l, s from every argument (the program path
-/// included) of at least two characters: the second character selects, the
-/// first is not looked at. Returns the folder of -p, when given.
+/// Reads the switches p, i, h, l, s from every argument after the program's
+/// own name, of at least two characters: the second character selects, the
+/// first is not looked at. Returns the folder of -p, when given. (The name
+/// the program was started by is no switch: started from PATH it is
+/// "GlotrixEd", whose second character would ask for the pack list only.)
 std::optional<std::string> ParseSwitches(const std::vector<std::string>& args,
                                          TStartUpState& state);
 
