@@ -21,8 +21,20 @@ if grep -rlF -e "$build" -e "$tmp/first" "$prefix" --include='*.cmake' --include
     fail "the files above name the build folder or the first prefix"
 fi
 
+# The programs find the library relative to themselves, never in the build.
+for f in "$prefix"/bin/* "$prefix"/lib/libLXStd.so.*.*; do
+    runpath="$(readelf -d "$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')"
+    case "$runpath" in
+    "" | '$ORIGIN'/*) ;;
+    *) fail "$f searches its libraries in $runpath" ;;
+    esac
+done
+
 # The installed programs start from the moved prefix.
 "$prefix/bin/lxpack" --version >/dev/null || fail "installed lxpack does not run"
+for tool in lxpreview lxrecord lxresscan; do
+    QT_QPA_PLATFORM=offscreen "$prefix/bin/$tool" --help >/dev/null || fail "installed $tool does not run"
+done
 LX_REGISTRY="$tmp/registry.ini" "$prefix/bin/GlotrixEd" -silent -reg ||
     fail "installed GlotrixEd does not run"
 grep -qF "exe=$prefix/bin/GlotrixEd" "$tmp/registry.ini" ||
