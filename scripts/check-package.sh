@@ -44,7 +44,32 @@ done
 desktop-file-validate "$src/data/org.glotrix.GlotrixEd.desktop"
 appstreamcli validate --no-net "$src/data/org.glotrix.GlotrixEd.metainfo.xml" >/dev/null ||
     fail "appstreamcli validate failed"
+
+# The menu entry, as a desktop launches it: with a pack, the editor gets
+# "-p<pack>" (its folder opens); without one, no argument (the last folder).
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+mkdir "$tmp/bin"
+printf '#!/bin/sh\nprintf "%%s\\n" "$#" "$@" >"%s/args.new" && mv "%s/args.new" "%s/args"\n' \
+    "$tmp" "$tmp" "$tmp" >"$tmp/bin/GlotrixEd"
+chmod +x "$tmp/bin/GlotrixEd"
+launched() { # launched <expected argument lines> [file]
+    rm -f "$tmp/args"
+    env -u DISPLAY -u WAYLAND_DISPLAY PATH="$tmp/bin:$PATH" \
+        gio launch "$src/data/org.glotrix.GlotrixEd.desktop" "${@:2}" 2>/dev/null
+    for _ in $(seq 100); do [ -f "$tmp/args" ] && break; sleep 0.1; done
+    [ "$(cat "$tmp/args" 2>/dev/null)" = "$1" ] ||
+        fail "the menu entry started GlotrixEd with '$(cat "$tmp/args" 2>/dev/null)', not '$1'"
+}
+launched $'1\n-p/tmp/my packs/RUS.lng' "/tmp/my packs/RUS.lng"
+launched "0"
+
+# The .lng file type: valid, and known by its name once registered.
 xmllint --noout "$src/data/org.glotrix.GlotrixEd.mime.xml"
+mkdir -p "$tmp/mime/packages"
+cp "$src/data/org.glotrix.GlotrixEd.mime.xml" "$tmp/mime/packages/"
+update-mime-database "$tmp/mime" >/dev/null 2>&1 || fail "update-mime-database failed"
+grep -q '^application/x-glotrix-pack:\*\.lng$' "$tmp/mime/globs" || fail "*.lng is not registered"
 
 if command -v lintian >/dev/null; then
     findings="$(lintian --fail-on none "$deb" 2>/dev/null || true)"
