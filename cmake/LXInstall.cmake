@@ -7,10 +7,16 @@ include(CMakePackageConfigHelpers)
 set(LX_CMAKE_PACKAGE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/LXStd")
 set(LX_DATA_DIR "${CMAKE_INSTALL_DATADIR}/glotrix")
 set(LX_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/glotrix")
-# Qt Designer loads its plug-ins from Qt's plug-in folder; a relative value is
-# taken below the install prefix, so that a /usr install lands where Qt looks.
-set(LX_DESIGNER_PLUGIN_DIR "${QT6_INSTALL_PLUGINS}/designer"
-    CACHE STRING "Where the Qt Designer plug-in of the design package is installed")
+# Qt Designer loads its plug-ins from Qt's plug-in folder. By default the
+# plug-in goes to Qt's own relative path below the install prefix, so that a
+# /usr install lands where Qt looks; LX_DESIGNER_PLUGIN_DIR chooses another.
+set(LX_DESIGNER_PLUGIN_DIR "" CACHE STRING
+    "Where the Qt Designer plug-in of the design package is installed (empty: Qt's designer plug-in folder below the prefix)")
+set(lx_designer_plugin_dir "${LX_DESIGNER_PLUGIN_DIR}")
+if(NOT lx_designer_plugin_dir)
+    find_package(Qt6 REQUIRED COMPONENTS Core) # QT6_INSTALL_PLUGINS
+    set(lx_designer_plugin_dir "${QT6_INSTALL_PLUGINS}/designer")
+endif()
 
 # The library, with the two build tools the CMake functions run.
 install(TARGETS LXStd lxrecord lxresscan
@@ -19,7 +25,7 @@ install(TARGETS LXStd lxrecord lxresscan
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS GlotrixEd lxpack lxpreview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET lxxdsg)
-    install(TARGETS lxxdsg LIBRARY DESTINATION ${LX_DESIGNER_PLUGIN_DIR})
+    install(TARGETS lxxdsg LIBRARY DESTINATION ${lx_designer_plugin_dir})
 endif()
 
 # Public headers, in the folders the sources include them by
