@@ -1,3 +1,7 @@
+# The build functions of programs localised with LXStd. In this source tree
+# and in the installed package (find_package(LXStd)) alike, the tools they run
+# are the targets LXStd::lxrecord and LXStd::lxresscan.
+
 # lx_add_language_record(<target> LXRES <file.lxres>)
 #
 # Puts a project's embedded language record into a program: the 1024-byte
@@ -16,8 +20,8 @@ function(lx_add_language_record target)
     add_custom_command(
         OUTPUT "${block}"
         COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
-        COMMAND lxrecord extract "${lxres}" "${block}"
-        DEPENDS "${lxres}" lxrecord
+        COMMAND LXStd::lxrecord extract "${lxres}" "${block}"
+        DEPENDS "${lxres}" LXStd::lxrecord
         COMMENT "Embedding the language record of ${target}"
         VERBATIM)
     set_source_files_properties("${block}" PROPERTIES GENERATED TRUE)
@@ -62,12 +66,12 @@ function(lx_add_resource_strings target)
     endif()
     add_custom_command(
         OUTPUT "${table}" "${drc}"
-        COMMAND lxresscan --output "${table}" --drc "${drc}" ${ids_args} ${abs_sources}
-        DEPENDS ${abs_sources} ${ids_deps} lxresscan
+        COMMAND LXStd::lxresscan --output "${table}" --drc "${drc}" ${ids_args} ${abs_sources}
+        DEPENDS ${abs_sources} ${ids_deps} LXStd::lxresscan
         COMMENT "Resource strings of ${target}"
         VERBATIM)
     target_sources(${target} PRIVATE "${table}")
-    target_link_libraries(${target} PRIVATE LXStd)
+    target_link_libraries(${target} PRIVATE LXStd::LXStd)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_if_different "${drc}" "$<TARGET_FILE_DIR:${target}>/${target}.drc"
         VERBATIM)

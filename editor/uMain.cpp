@@ -133,15 +133,16 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
         FVarMemo->Refresh();
     });
 
-    // The editor localises itself: packs in lang/ beside the program, the
-    // choice shared with the design package through the registry.
+    // The editor localises itself: packs in lang/ beside the program (an
+    // installed editor reads the install's), the choice shared with the
+    // design package through the registry.
     FForm = new TLXForm(this);
     FForm->setObjectName(QStringLiteral("lxForm"));
     auto* resources = new TLXResource(this); // the texts built in code
     resources->setObjectName(QStringLiteral("lxResource"));
     FApp = new TLXApp(this);
     FApp->setObjectName(QStringLiteral("lxApp"));
-    FApp->SetPackFolder("\\lang\\");
+    FApp->SetPackFolder(InterfacePackFolder());
     FApp->SetCurrentPack("RUS.LNG");
     FApp->SetLanguagesMenuItem(findChild<QMenu*>(QStringLiteral("miLanguage")));
     FApp->OnDetectIDELang = [](TXMLIDEApp*, const std::vector<std::string>& packs, int& index,

@@ -41,7 +41,11 @@ bool& PackAccessGranted() {
 }
 
 std::string GetAppDir() {
-    return platform::AppDir();
+    return platform::WritableAppDir();
+}
+std::string InterfacePackFolder() {
+    const std::string packs = platform::ShippedFolder("lang");
+    return packs == platform::JoinPath(platform::AppDir(), "lang/") ? "\\lang\\" : packs;
 }
 std::string MainIniFileName() {
     return GetAppDir() + "main.ini";
@@ -71,7 +75,8 @@ TEntryRequest ParseEntryRequest(const std::vector<std::string>& args) {
 std::optional<std::string> ParseSwitches(const std::vector<std::string>& args,
                                          TStartUpState& state) {
     std::optional<std::string> folder;
-    for (const auto& a : args) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
         if (a.size() < 2)
             continue;
         const std::string value = a.substr(2);

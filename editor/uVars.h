@@ -23,8 +23,14 @@ TStartUpState& StartUp();
 /// True after the lock of the open set was checked and taken (or taken over).
 bool& PackAccessGranted();
 
-/// The program folder, with a trailing '/'.
+/// The program folder, with a trailing '/': where main.ini, packs.cfg and
+/// cash/ live. The executable's folder when the editor may write there (a
+/// portable copy), else the per-user folder ($XDG_DATA_HOME/glotrix/);
+/// $LX_APP_DIR overrides both.
 std::string GetAppDir();
+/// The pack folder of the editor's own interface: "\lang\" (lang/ beside
+/// the program) when it is there, else the install's lang/ folder.
+std::string InterfacePackFolder();
 std::string MainIniFileName();
 std::string PacksCfgFileName();
 
@@ -40,9 +46,11 @@ struct TEntryRequest {
 };
 TEntryRequest ParseEntryRequest(const std::vector<std::string>& args);
 
-/// Reads the switches p, i, h, l, s from every argument (the program path
-/// included) of at least two characters: the second character selects, the
-/// first is not looked at. Returns the folder of -p, when given.
+/// Reads the switches p, i, h, l, s from every argument after the program's
+/// own name, of at least two characters: the second character selects, the
+/// first is not looked at. Returns the folder of -p, when given. (The name
+/// the program was started by is no switch: started from PATH it is
+/// "GlotrixEd", whose second character would ask for the pack list only.)
 std::optional<std::string> ParseSwitches(const std::vector<std::string>& args,
                                          TStartUpState& state);
 

@@ -2,7 +2,17 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+// The path from the install's program folder to its data folder ("../share"),
+// set by the build from the install directories.
+#ifndef LX_BIN_TO_DATA
+#define LX_BIN_TO_DATA "../share"
+#endif
 
 namespace lx::platform {
 
@@ -12,9 +22,30 @@ std::string IncludeTrailingSlash(const std::string& path) {
     return path + '/';
 }
 
-std::string AppDir() {
+namespace {
+
+std::optional<std::string> AppDirFromEnvironment() {
     if (const char* env = std::getenv("LX_APP_DIR"); env && *env)
         return IncludeTrailingSlash(ToNativeSeparators(env));
+    return std::nullopt;
+}
+
+bool IsFolder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+std::string HomeDir() {
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return "/tmp";
+}
+
+} // namespace
+
+std::string ExeDir() {
     char buf[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0)
@@ -22,6 +53,52 @@ std::string AppDir() {
     std::string exe(buf, static_cast<std::size_t>(n));
     const auto slash = exe.find_last_of('/');
     return slash == std::string::npos ? "./" : exe.substr(0, slash + 1);
+}
+
+std::string AppDir() {
+    return AppDirFromEnvironment().value_or(ExeDir());
+}
+
+std::string WritableAppDir() {
+    if (auto env = AppDirFromEnvironment())
+        return *env;
+    return WritableFolderFor(ExeDir());
+}
+
+std::string InstallDataDir(const std::string& exeDir) {
+    const std::filesystem::path p =
+        std::filesystem::path(IncludeTrailingSlash(exeDir)) / LX_BIN_TO_DATA / "glotrix";
+    return IncludeTrailingSlash(p.lexically_normal().string());
+}
+
+std::string WritableFolderFor(const std::string& exeDir) {
+    const std::string dir = IncludeTrailingSlash(exeDir);
+    if (access(dir.c_str(), W_OK) == 0 && !IsFolder(InstallDataDir(dir)))
+        return dir;
+    // Per-user data folder; a relative XDG_DATA_HOME is to be ignored.
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        base = xdg;
+    else
+        base = JoinPath(HomeDir(), ".local/share");
+    const std::string folder = IncludeTrailingSlash(JoinPath(base, "glotrix"));
+    std::error_code ec;
+    if (!IsFolder(folder) && std::filesystem::create_directories(folder, ec))
+        chmod(folder.c_str(), 0700); // a new folder is the user's own
+    return folder;
+}
+
+std::string ShippedFolderIn(const std::string& name, const std::string& appDir,
+                            const std::string& exeDir) {
+    const std::string beside = IncludeTrailingSlash(JoinPath(appDir, name));
+    if (IsFolder(beside))
+        return beside;
+    const std::string installed = IncludeTrailingSlash(JoinPath(InstallDataDir(exeDir), name));
+    return IsFolder(installed) ? installed : beside;
+}
+
+std::string ShippedFolder(const std::string& name) {
+    return ShippedFolderIn(name, AppDir(), ExeDir());
 }
 
 std::string ToNativeSeparators(const std::string& path) {

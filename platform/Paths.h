@@ -5,9 +5,36 @@
 
 namespace lx::platform {
 
+/// The folder of the running executable, with a trailing '/'.
+std::string ExeDir();
+
 /// The program folder with a trailing '/': $LX_APP_DIR when set, else the
-/// folder of the running executable.
+/// folder of the running executable. What a program ships beside itself is
+/// looked up here.
 std::string AppDir();
+
+/// The folder a program writes its own files to (settings, caches, copies),
+/// with a trailing '/': $LX_APP_DIR when set, else WritableFolderFor(ExeDir()).
+std::string WritableAppDir();
+
+/// Where a program in `exeDir` writes: that folder when the program may write
+/// there and it is no installed tree's program folder (one with the toolkit's
+/// data folder InstallDataDir(exeDir) beside it): a portable copy or a build.
+/// Otherwise the per-user folder $XDG_DATA_HOME/glotrix/ (XDG_DATA_HOME unset
+/// or relative: ~/.local/share/glotrix/), created when missing.
+std::string WritableFolderFor(const std::string& exeDir);
+
+/// The toolkit's data folder of the install whose programs lie in `exeDir`
+/// (<prefix>/share/glotrix/ for <prefix>/bin/), with a trailing '/'.
+std::string InstallDataDir(const std::string& exeDir);
+
+/// A folder of shipped data (`name` = "lang"), with a trailing '/': the one in
+/// `appDir` when it exists, else the one in InstallDataDir(exeDir) when that
+/// exists, else the one in `appDir`. ShippedFolder(name) asks for AppDir()
+/// and ExeDir().
+std::string ShippedFolderIn(const std::string& name, const std::string& appDir,
+                            const std::string& exeDir);
+std::string ShippedFolder(const std::string& name);
 
 /// Stored paths may use '\' or '/'; this returns the path with '/' only.
 std::string ToNativeSeparators(const std::string& path);

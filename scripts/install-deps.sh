@@ -13,6 +13,7 @@ PACKAGES=(
     clang libclang-rt-14-dev
     clang-format
     libcurl4-openssl-dev python3-pyftpdlib
+    file lintian desktop-file-utils appstream libxml2-utils shared-mime-info libglib2.0-bin
 )
 
 missing=()

@@ -59,6 +59,14 @@ TEST(Switches, FolderItemWindowListAndSplash) {
     ParseSwitches({"x", "-hnope", "-s1", "-s"}, t);
     EXPECT_EQ(t.IDEWindow, 0);
     EXPECT_TRUE(t.SplashEnabled);
+    // The name the program was started by is no switch: from PATH it is
+    // "GlotrixEd" (second character 'l'), or a path such as "/pub/GlotrixEd".
+    for (const char* self : {"GlotrixEd", "/pub/GlotrixEd", "/s0/GlotrixEd"}) {
+        TStartUpState u;
+        EXPECT_FALSE(ParseSwitches({self}, u).has_value()) << self;
+        EXPECT_FALSE(u.ListOnly) << self;
+        EXPECT_TRUE(u.SplashEnabled) << self;
+    }
 }
 
 TEST_F(TempDirTest, SettingsFilesAndSwitchValues) {

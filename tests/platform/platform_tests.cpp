@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +84,82 @@ TEST_F(TempDirTest, AppDirAndStoredFolders) {
     EXPECT_EQ(ResolveStoredFolder("\\\\srv\\share", "/base"), "//srv/share");
     unsetenv("LX_APP_DIR");
     EXPECT_NE(AppDir().find("/tests/platform/"), std::string::npos) << AppDir();
+}
+
+namespace {
+
+// Sets an environment variable (nullptr: unsets it) until the end of the scope.
+class TEnvSetting {
+public:
+    TEnvSetting(const char* name, const char* value) : FName(name) {
+        if (const char* old = std::getenv(name))
+            FOld = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~TEnvSetting() { FOld ? setenv(FName, FOld->c_str(), 1) : unsetenv(FName); }
+    TEnvSetting(const TEnvSetting&) = delete;
+    TEnvSetting& operator=(const TEnvSetting&) = delete;
+
+private:
+    const char* FName;
+    std::optional<std::string> FOld;
+};
+
+} // namespace
+
+// Where a program writes and where it finds its shipped folders: a portable
+// copy or a build keeps everything beside itself, an installed tree writes to
+// the per-user folder and reads the install's data.
+TEST_F(TempDirTest, ProgramFolderOfPortableAndInstalledPrograms) {
+    const std::string root = Dir.Path();
+    const std::string portable = root + "/portable/";
+    const std::string bin = root + "/prefix/bin/";
+    const std::string data = root + "/prefix/share/glotrix/";
+    for (const auto& d : {portable + "lang", bin, data + "lang", root + "/home"})
+        std::filesystem::create_directories(d);
+    EXPECT_EQ(InstallDataDir(bin), data);
+
+    const std::string xdg = root + "/xdg";
+    struct TCase {
+        const char* what;
+        std::string exeDir;
+        const char* xdgDataHome;
+        std::string expected;
+    };
+    const TCase cases[] = {
+        {"portable copy", portable, xdg.c_str(), portable},
+        {"installed tree, XDG_DATA_HOME", bin, xdg.c_str(), xdg + "/glotrix/"},
+        {"installed tree, no XDG_DATA_HOME", bin, nullptr, root + "/home/.local/share/glotrix/"},
+        {"installed tree, relative XDG_DATA_HOME", bin, "rel",
+         root + "/home/.local/share/glotrix/"},
+    };
+    TEnvSetting home("HOME", (root + "/home").c_str());
+    for (const auto& c : cases) {
+        TEnvSetting x("XDG_DATA_HOME", c.xdgDataHome);
+        EXPECT_EQ(WritableFolderFor(c.exeDir), c.expected) << c.what;
+        EXPECT_TRUE(std::filesystem::is_directory(c.expected)) << c.what;
+    }
+    struct stat st {};
+    ASSERT_EQ(stat((xdg + "/glotrix").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u); // the per-user folder is the user's own
+
+    if (geteuid() != 0) { // root may write anywhere
+        const std::string readOnly = root + "/ro/";
+        std::filesystem::create_directories(readOnly);
+        chmod(readOnly.c_str(), 0555);
+        TEnvSetting x("XDG_DATA_HOME", xdg.c_str());
+        EXPECT_EQ(WritableFolderFor(readOnly), xdg + "/glotrix/");
+        chmod(readOnly.c_str(), 0755);
+    }
+
+    // Shipped folders: beside the program first, then the install's.
+    EXPECT_EQ(ShippedFolderIn("lang", portable, portable), portable + "lang/");
+    EXPECT_EQ(ShippedFolderIn("lang", bin, bin), data + "lang/");
+    EXPECT_EQ(ShippedFolderIn("missing", bin, bin), bin + "missing/");
+
+    // LX_APP_DIR overrides the program folder for reading and writing.
+    EXPECT_EQ(WritableAppDir(), root + "/");
+    EXPECT_EQ(AppDir(), root + "/");
 }
 
 TEST_F(TempDirTest, FileTimesAndAtomicWrites) {

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs a build into a temporary prefix, moves the prefix elsewhere (the
+# install must not depend on where it was put), and then uses it as a user
+# would: the installed programs run, and the outside project examples/consumer
+# builds with find_package(LXStd) alone and switches its language offscreen.
+# Usage: scripts/check-install.sh <build folder>
+set -euo pipefail
+src="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:?usage: $0 <build folder>}" && pwd)"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+
+cmake --install "$build" --prefix "$tmp/first/usr" >/dev/null
+mv "$tmp/first" "$tmp/moved"
+prefix="$tmp/moved/usr"
+
+fail() { echo "check-install: $*" >&2; exit 1; }
+
+# Nothing installed may name the build or the first prefix.
+if grep -rlF -e "$build" -e "$tmp/first" "$prefix" --include='*.cmake' --include='*.desktop'; then
+    fail "the files above name the build folder or the first prefix"
+fi
+
+# The programs find the library relative to themselves, never in the build.
+for f in "$prefix"/bin/* "$prefix"/lib/libLXStd.so.*.*; do
+    runpath="$(readelf -d "$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')"
+    case "$runpath" in
+    "" | '$ORIGIN'/*) ;;
+    *) fail "$f searches its libraries in $runpath" ;;
+    esac
+done
+
+# The installed programs start from the moved prefix.
+"$prefix/bin/lxpack" --version >/dev/null || fail "installed lxpack does not run"
+for tool in lxpreview lxrecord lxresscan; do
+    QT_QPA_PLATFORM=offscreen "$prefix/bin/$tool" --help >/dev/null || fail "installed $tool does not run"
+done
+LX_REGISTRY="$tmp/registry.ini" "$prefix/bin/GlotrixEd" -silent -reg ||
+    fail "installed GlotrixEd does not run"
+grep -qF "exe=$prefix/bin/GlotrixEd" "$tmp/registry.ini" ||
+    fail "GlotrixEd did not register its installed path"
+[ -f "$prefix/share/glotrix/lang/RUS.lng" ] || fail "the editor's packs are not installed"
+
+# The outside project, with nothing of the source tree but its own folder.
+cp -r "$src/examples/consumer" "$tmp/consumer"
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+cmake -S "$tmp/consumer" -B "$tmp/consumer-build" "${generator[@]}" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$tmp/consumer-build" >/dev/null
+QT_QPA_PLATFORM=offscreen "$tmp/consumer-build/lxhello" --check 2>/dev/null
+echo "check-install: installed tree, CMake package and outside project all right"
