@@ -40,8 +40,9 @@ struct TResult {
 // standard input is /dev/null. The program folder is `dir` (no lang/ folder,
 // so an application component on a form finds no packs), and the platform is
 // offscreen.
-TResult RunLxpreview(const TempDir& dir, const std::vector<std::string>& args) {
-    std::vector<std::string> argStore{LXPREVIEW_PATH};
+TResult RunProgram(const TempDir& dir, const std::string& program,
+                   const std::vector<std::string>& args) {
+    std::vector<std::string> argStore{program};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argStore)
@@ -85,6 +86,10 @@ TResult RunLxpreview(const TempDir& dir, const std::vector<std::string>& args) {
     return r;
 }
 
+TResult RunLxpreview(const TempDir& dir, const std::vector<std::string>& args) {
+    return RunProgram(dir, LXPREVIEW_PATH, args);
+}
+
 std::string Utf8(const std::u16string& s) {
     return lx::platform::Utf16ToUtf8(s);
 }
@@ -124,6 +129,17 @@ std::map<std::string, std::string> PackTexts(const std::string& file, const std:
 std::string DemoFile(const std::string& name) {
     const char* data = std::getenv("LX_TEST_DATA");
     return (fs::path(data ? data : ".") / ".." / "examples" / "demoapp" / name).string();
+}
+
+// The realistic forms of tests/tools/forms, one per feature.
+std::string FormFile(const std::string& name) {
+    const char* data = std::getenv("LX_TEST_DATA");
+    return (fs::path(data ? data : ".") / "tools" / "forms" / name).string();
+}
+
+std::string SourceFile(const std::string& name) {
+    const char* data = std::getenv("LX_TEST_DATA");
+    return (fs::path(data ? data : ".") / ".." / name).string();
 }
 
 // A form lxpreview has never seen: fProbe with a label, a button in a group
@@ -378,7 +394,10 @@ TEST_F(Lxpreview, FailuresAndUsageErrors) {
         {{"--dump"}, 2, "no form given"},
         {{form, "--bogus"}, 2, "bad argument '--bogus'"},
         {{form, "--pack"}, 2, "bad argument '--pack'"},
-        {{form, form}, 2, "bad argument '" + form + "'"},
+        {{form, "notes.txt"}, 2, "bad argument 'notes.txt'"},
+        {{form, form, "--screenshot", Dir.File("x.png")}, 2, "--screenshot takes one form"},
+        {{form, "--update-pack"}, 2, "bad argument '--update-pack'"},
+        {{form, "--prune"}, 2, "--prune goes with --update-pack"},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -396,4 +415,80 @@ TEST_F(Lxpreview, FailuresAndUsageErrors) {
     const TResult help = RunLxpreview(Dir, {"--help"});
     EXPECT_EQ(help.Code, 0);
     EXPECT_EQ(help.Out.rfind("usage: lxpreview FORM.ui", 0), 0u) << help.Out;
+}
+
+// What Qt's lupdate takes from a form is what a Qt program translates: after
+// save, pseudo-translation and apply, every one of those strings shows
+// translated (accessible names, icon texts, shortcuts, wizard pages, a
+// progress bar's format, tree items and table cells, a custom widget's text).
+TEST_F(Lxpreview, EveryStringQtTranslatesComesOutTranslated) {
+    std::vector<std::string> args{SourceFile("bench/ui-coverage.py"),
+                                  "--lxpreview",
+                                  LXPREVIEW_PATH,
+                                  "--lupdate",
+                                  LUPDATE_PATH,
+                                  "--require",
+                                  "100"};
+    for (const char* f : {"AccessibleSearch.ui", "EditorWindow.ui", "ImportWizard.ui",
+                          "ItemWidgets.ui", "PromotedWidget.ui"})
+        args.push_back(FormFile(f));
+    for (const char* f : {"fMain.ui", "fOptions.ui", "AddressFrame.ui"})
+        args.push_back(DemoFile(f));
+    const TResult r = RunProgram(Dir, "/usr/bin/python3", args);
+    EXPECT_EQ(r.Code, 0) << r.Out << r.Err;
+    EXPECT_NE(r.Out.find("total"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("(100.0 %)\n"), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find("untranslated:"), std::string::npos) << r.Out;
+}
+
+// Only what the form stores as translatable becomes translation material:
+// notr texts stay the program's, texts Qt derives (a spin box's or a progress
+// bar's displayed value, an action's tool tip taken from its text) are left
+// out, and a text of a custom widget the loader cannot create is kept.
+TEST_F(Lxpreview, OnlyTranslatableStoredTextsAreWritten) {
+    struct TCase {
+        const char* Form;
+        std::vector<std::string> Present, Absent;
+    };
+    const TCase cases[] = {
+        {"ImportWizard.ui",
+         {"ImportWizard.pageSource.subTitle", "ImportWizard.barImport.format",
+          "ImportWizard.spnBatch.suffix"},
+         {"ImportWizard.spnBatch.text", "ImportWizard.dteSince.text", "ImportWizard.barImport.text",
+          "ImportWizard.spnLimit.text", "ImportWizard.spnBatch.toolTip"}},
+        {"EditorWindow.ui",
+         {"EditorWindow.actionSave.iconText", "EditorWindow.actionSave.shortcut",
+          "EditorWindow.actionQuit.toolTip"},
+         {"EditorWindow.actionSave.toolTip", "EditorWindow.actionWrap.toolTip",
+          "EditorWindow.edtText.plainText"}},
+        {"AccessibleSearch.ui",
+         {"SearchPanel.edtFind.accessibleDescription", "SearchPanel.btnNext.accessibleName"},
+         {"SearchPanel.chkCase.styleSheet", "SearchPanel.edtFind.inputMask",
+          "SearchPanel.edtFind.text"}},
+        {"ItemWidgets.ui",
+         {"LibraryDialog.lstShelves.Items.1.statusTip", "LibraryDialog.tblLoans.Cells.3.toolTip"},
+         {"LibraryDialog.lstShelves.Items.2.text"}},
+        {"PromotedWidget.ui", {"ColorDialog.wheel.hintText"}, {"ColorDialog.wheel.emptyText"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Form);
+        const std::string pack = Dir.File("saved.lng");
+        fs::remove(pack);
+        const TResult r = RunLxpreview(Dir, {FormFile(c.Form), "--save-pack", pack});
+        ASSERT_EQ(r.Code, 0) << r.Err;
+        const std::string root =
+            std::string(c.Present.front()).substr(0, c.Present.front().find('.'));
+        const auto texts = PackTexts(pack, root);
+        for (const auto& p : c.Present)
+            EXPECT_EQ(texts.count(p), 1u) << p;
+        for (const auto& p : c.Absent)
+            EXPECT_EQ(texts.count(p), 0u) << p;
+    }
+    // The custom widget's text keeps its designed value and reaches the
+    // widget again from a translated pack.
+    const std::string pack = Dir.File("color.lng");
+    WritePack(pack, 1049, {{"ColorDialog.wheel.hintText", "Тяните кольцо"}});
+    const TResult r = RunLxpreview(Dir, {FormFile("PromotedWidget.ui"), "--pack", pack, "--dump"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(ParseDump(r.Out)["ColorDialog.wheel.hintText"], "Тяните кольцо");
 }
