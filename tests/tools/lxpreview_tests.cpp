@@ -492,3 +492,192 @@ TEST_F(Lxpreview, OnlyTranslatableStoredTextsAreWritten) {
     ASSERT_EQ(r.Code, 0) << r.Err;
     EXPECT_EQ(ParseDump(r.Out)["ColorDialog.wheel.hintText"], "Тяните кольцо");
 }
+
+namespace {
+
+std::string ReviewFlag(const std::string& dir, const std::string& pack, const std::string& path) {
+    const std::string ini = TempDir::Read(dir + "/package.ini");
+    const std::string key = "needtochange_" + path + "=";
+    const auto section = ini.find("[lpack_" + pack + "]");
+    if (section == std::string::npos)
+        return "";
+    const auto at = ini.find(key, section);
+    if (at == std::string::npos)
+        return "";
+    return ini.substr(at + key.size(), ini.find_first_of("\r\n", at) - at - key.size());
+}
+
+} // namespace
+
+// A text holding a literal "&lt;" would read back from a UTF8 pack as "<"
+// (a label "{TIME:&lt;format&gt;}" then shows "{TIME:}"): it is refused by
+// name, the other texts are written.
+TEST_F(Lxpreview, SavePackRefusesATextThePackWouldChange) {
+    const std::string pack = Dir.File("clock.lng");
+    const TResult r = RunLxpreview(Dir, {FormFile("LiteralEntity.ui"), "--save-pack", pack});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Err.find("ClockSettings.lblPattern.text: the text \"Shown as "
+                         "{TIME:&lt;format&gt;}\" cannot be stored"),
+              std::string::npos)
+        << r.Err;
+    const auto texts = PackTexts(pack, "ClockSettings");
+    EXPECT_EQ(texts.count("ClockSettings.lblPattern.text"), 0u);
+    EXPECT_EQ(texts.at("ClockSettings.edtPattern.placeholderText"), "for example %H:%M");
+}
+
+// A new pack gets the language of --lcid or of its three-letter name; saving
+// over a translated pack names every text it replaces.
+TEST_F(Lxpreview, SavePackSetsTheLanguageAndNamesWhatItReplaces) {
+    const std::string form = FormFile("AccessibleSearch.ui");
+    struct TCase {
+        std::string File;
+        std::vector<std::string> Extra;
+        unsigned Lcid;
+    };
+    const TCase cases[] = {{Dir.File("DEU.lng"), {}, 1031u},
+                           {Dir.File("ENU.lng"), {}, 1033u},
+                           {Dir.File("custom.lng"), {"--lcid", "1049"}, 1049u},
+                           {Dir.File("custom2.lng"), {}, 0u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        std::vector<std::string> args{form, "--save-pack", c.File};
+        args.insert(args.end(), c.Extra.begin(), c.Extra.end());
+        const TResult r = RunLxpreview(Dir, args);
+        ASSERT_EQ(r.Code, 0) << r.Err;
+        lx::TXMLTreeItem pack;
+        pack.OpenFromFile(c.File);
+        EXPECT_EQ(pack.GetLCID(), c.Lcid);
+    }
+    const std::string deu = Dir.File("translated.lng");
+    WritePack(deu, 1031,
+              {{"SearchPanel.btnNext.text", "Weiter"},
+               {"SearchPanel.lblFind.text", "Fi&nd:"},
+               {"SearchPanel.oldLabel.text", "Alt"}});
+    const TResult r = RunLxpreview(Dir, {form, "--save-pack", deu});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Err.find("SearchPanel.btnNext.text: \"Weiter\" replaced by \"Next\""),
+              std::string::npos)
+        << r.Err;
+    EXPECT_NE(r.Err.find("SearchPanel.oldLabel.text: \"Alt\" removed"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("lblFind"), std::string::npos) << r.Err;
+}
+
+// After a form changes, --update-pack brings every language along: new texts
+// added and marked for review, translations kept, obsolete variables listed
+// and removed only with --prune; --check reports the same and fails until the
+// pack matches the form.
+TEST_F(Lxpreview, UpdatePackAndCheckFollowAChangedForm) {
+    const std::string form = FormFile("AccessibleSearch.ui");
+    const std::string deu = Dir.File("DEU.lng");
+    WritePack(deu, 1031,
+              {{"SearchPanel.windowTitle", "Suche"},
+               {"SearchPanel.btnNext.text", "Weiter"},
+               {"SearchPanel.btnGone.text", "Weg"},
+               {"fOther.btnOK.text", "OK"}});
+    TResult r = RunLxpreview(Dir, {form, "--check", deu});
+    EXPECT_EQ(r.Code, 1) << r.Err;
+    EXPECT_NE(r.Out.find(deu + ": missing SearchPanel.edtFind.accessibleName\n"), std::string::npos)
+        << r.Out;
+    EXPECT_NE(r.Out.find(deu + ": obsolete SearchPanel.btnGone.text\n"), std::string::npos)
+        << r.Out;
+    EXPECT_NE(r.Out.find(deu + ": 8 missing, 1 obsolete\n"), std::string::npos) << r.Out;
+
+    r = RunLxpreview(Dir, {form, "--update-pack", deu});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find(deu + ": 8 added and marked for review, 1 obsolete (kept"),
+              std::string::npos)
+        << r.Out;
+    auto texts = PackTexts(deu, "SearchPanel");
+    EXPECT_EQ(texts.at("SearchPanel.windowTitle"), "Suche");
+    EXPECT_EQ(texts.at("SearchPanel.btnNext.text"), "Weiter");
+    EXPECT_EQ(texts.at("SearchPanel.edtFind.accessibleName"), "Search text");
+    EXPECT_EQ(texts.at("SearchPanel.btnGone.text"), "Weg");
+    EXPECT_EQ(ReviewFlag(Dir.Path(), "DEU", "SearchPanel_edtFind_accessibleName"), "true");
+    EXPECT_EQ(ReviewFlag(Dir.Path(), "DEU", "SearchPanel_btnNext_text"), "");
+
+    r = RunLxpreview(Dir, {form, "--update-pack", deu, "--prune"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find(deu + ": removed SearchPanel.btnGone.text\n"), std::string::npos) << r.Out;
+    texts = PackTexts(deu, "SearchPanel");
+    EXPECT_EQ(texts.count("SearchPanel.btnGone.text"), 0u);
+    EXPECT_EQ(PackTexts(deu, "fOther").at("fOther.btnOK.text"), "OK");
+
+    r = RunLxpreview(Dir, {form, "--check", deu});
+    EXPECT_EQ(r.Code, 0) << r.Out;
+    EXPECT_NE(r.Out.find(deu + ": 0 missing, 0 obsolete\n"), std::string::npos) << r.Out;
+}
+
+// A Qt program's translations come along: lupdate writes the .ts of the
+// forms, a translator fills it (one text unfinished, one left empty), and one
+// command makes the pack from it.
+TEST_F(Lxpreview, SavePackAdoptsAQtTranslationFile) {
+    const std::string form = FormFile("EditorWindow.ui");
+    const std::string ts = Dir.File("app_de.ts");
+    TResult r = RunProgram(Dir, LUPDATE_PATH, {"-silent", form, "-ts", ts});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    std::string content = TempDir::Read(ts);
+    const std::map<std::string, std::pair<std::string, bool>> german = {
+        {"Notes editor", {"Notizen", true}},
+        {"&amp;File", {"&amp;Datei", true}},
+        {"&amp;Save the notes", {"Notizen &amp;speichern", true}},
+        {"Ctrl+Q", {"Ctrl+B", true}},
+        {"Close the editor", {"Editor schließen", false}},
+    };
+    std::size_t pos = 0;
+    int translated = 0;
+    while ((pos = content.find("<source>", pos)) != std::string::npos) {
+        const auto end = content.find("</source>", pos);
+        const std::string source = content.substr(pos + 8, end - pos - 8);
+        const auto tr = content.find("<translation type=\"unfinished\"></translation>", end);
+        const auto it = german.find(source);
+        if (it != german.end() && tr != std::string::npos) {
+            const std::string repl =
+                it->second.second
+                    ? "<translation>" + it->second.first + "</translation>"
+                    : "<translation type=\"unfinished\">" + it->second.first + "</translation>";
+            content.replace(tr, 45, repl);
+            ++translated;
+        }
+        pos = end;
+    }
+    ASSERT_EQ(translated, 5);
+    Dir.Write("app_de.ts", content);
+
+    const std::string deu = Dir.File("DEU.lng");
+    r = RunLxpreview(Dir, {form, "--save-pack", deu, "--translations", ts});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find("4 finished translations taken, 1 unfinished taken and marked for review, "
+                         "9 texts without translation marked for review"),
+              std::string::npos)
+        << r.Out;
+    const auto texts = PackTexts(deu, "EditorWindow");
+    EXPECT_EQ(texts.at("EditorWindow.windowTitle"), "Notizen");
+    EXPECT_EQ(texts.at("EditorWindow.menuFile.title"), "&Datei");
+    EXPECT_EQ(texts.at("EditorWindow.actionSave.text"), "Notizen &speichern");
+    EXPECT_EQ(texts.at("EditorWindow.actionQuit.shortcut"), "Ctrl+B");
+    EXPECT_EQ(texts.at("EditorWindow.actionQuit.toolTip"), "Editor schließen");
+    EXPECT_EQ(texts.at("EditorWindow.menuView.title"), "&View");
+    EXPECT_EQ(ReviewFlag(Dir.Path(), "DEU", "EditorWindow_actionQuit_toolTip"), "true");
+    EXPECT_EQ(ReviewFlag(Dir.Path(), "DEU", "EditorWindow_menuView_title"), "true");
+    EXPECT_EQ(ReviewFlag(Dir.Path(), "DEU", "EditorWindow_windowTitle"), "");
+}
+
+// The picture shows the window at the size it was designed with, and a
+// promoted sub-form filled in from its own .ui beside the form.
+TEST_F(Lxpreview, ScreenshotAtTheDesignedSizeWithSubForms) {
+    const std::string shot = Dir.File("editor.png");
+    TResult r = RunLxpreview(Dir, {FormFile("EditorWindow.ui"), "--screenshot", shot});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(shot), "PNG"));
+    EXPECT_EQ(image.width(), 640);
+    EXPECT_EQ(image.height(), 420);
+
+    // fMain promotes AddressFrame twice; its texts come from AddressFrame.ui
+    // and are translated by the pack like the main form's.
+    r = RunLxpreview(Dir, {DemoFile("fMain.ui"), "--pack", DemoFile("lang/DEU.lng"), "--screenshot",
+                           Dir.File("main.png"), "--dump"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out.find("AddressFrame"), std::string::npos) << "sub-form texts are its own";
+    EXPECT_EQ(r.Err.find("unable to create"), std::string::npos) << r.Err;
+}
