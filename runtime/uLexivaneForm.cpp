@@ -48,13 +48,13 @@ bool TXMLForm::ApplyTree(TXMLTreeItem* tree) {
         tree->ForEach([&](TTree* node) {
             if (node->GetCount() > 0)
                 return;
-            const std::string full = node->GetFullName();
-            const auto dot = full.rfind('.');
-            const std::string objPath = dot == std::string::npos ? full : full.substr(0, dot);
-            const std::string prop = dot == std::string::npos ? full : full.substr(dot + 1);
-            const THostObject obj = FindObjectByPath(objPath, root, true, &FRepository);
-            if (!obj.IsNull())
-                SetPropText(static_cast<TXMLTreeItem*>(node)->GetText(), obj, prop);
+            // The node names, not the joined full name: a name may hold '_'
+            // or '.', which the resolver reads on its own terms.
+            const TResolvedProp found =
+                ResolvePropPath(node->GetPathNames(), root, true, &FRepository);
+            if (!found.IsNull())
+                SetPropText(static_cast<TXMLTreeItem*>(node)->GetText(), found.Object,
+                            found.PropName);
         });
     } catch (const std::exception&) {
         QString text = QString::fromLatin1(rsIOERROR);
