@@ -4,6 +4,7 @@
 // with the embedded language record.
 
 #include "engine/uEngine.h"
+#include "host/uHost.h"
 #include "uDsgProc.h"
 #include "uRepository.h"
 
@@ -14,9 +15,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace lx {
@@ -261,6 +265,28 @@ protected:
     void Loaded() override;
 
 private:
+    // What the form component knows of each property it localised: the text
+    // the design put there, and the text the last pack wrote. A property
+    // whose value is neither was changed by the program and stays as the
+    // program set it.
+    using TPropKey = std::tuple<QObject*, std::string, int, std::string>;
+    struct TPropState {
+        QPointer<QObject> Owner;
+        std::u16string Designed;
+        std::u16string Applied;
+        bool HasApplied = false;
+        bool Program = false;
+    };
+    struct TApplyContext;
+    static TPropKey KeyOf(const host::THostObject& obj, const std::string& prop);
+    static host::THostObject ObjectOfKey(const TPropKey& key);
+    void LocaliseProperty(TApplyContext& ctx, const host::THostObject& obj, const std::string& prop,
+                          const std::vector<std::string>& names, const std::u16string& text);
+    bool IsDesignedText(TApplyContext& ctx, const std::vector<std::string>& names,
+                        const std::u16string& current);
+    void RestoreDesignedTexts(const std::set<TPropKey>& touched);
+
+    std::map<TPropKey, TPropState> FProps;
     TFormRepository FRepository;
     bool FPreview = true;
     bool FPreviewActive = false;

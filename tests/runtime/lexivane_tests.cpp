@@ -239,6 +239,54 @@ TEST_F(Lexivane, FormAppliesItsPack) {
     EXPECT_EQ(other.Ok->text(), "OK");
 }
 
+// Designer's names with '_' beside plain ones, from pack files (which split
+// names at '_'), at first show and after a switch of packs.
+TEST_F(Lexivane, NamesWithUnderscoresAreLocalised) {
+    const auto pack = [&](const std::string& file, const std::string& tag) {
+        WritePack(Lang(file), 0,
+                  {{"fMain_label_text", "label " + tag},
+                   {"fMain_label_2_text", "label_2 " + tag},
+                   {"fMain_pushButton_3_text", "pushButton_3 " + tag},
+                   {"fMain_groupBox_4_title", "groupBox_4 " + tag},
+                   {"fMain_label_total_sum_text", "label_total_sum " + tag},
+                   {"fMain_tw_tabs_Tabs_1_text", "tab " + tag}});
+    };
+    pack("one.lng", "1");
+    pack("two.lng", "2");
+    QWidget form;
+    form.setObjectName("fMain");
+    auto* label = new QLabel("label", &form);
+    label->setObjectName("label");
+    auto* label2 = new QLabel("label_2", &form);
+    label2->setObjectName("label_2");
+    auto* button3 = new QPushButton("pushButton_3", &form);
+    button3->setObjectName("pushButton_3");
+    auto* group4 = new QGroupBox("groupBox_4", &form);
+    group4->setObjectName("groupBox_4");
+    auto* sum = new QLabel("sum", group4);
+    sum->setObjectName("label_total_sum");
+    auto* tabs = new QTabWidget(&form);
+    tabs->setObjectName("tw_tabs");
+    tabs->addTab(new QWidget, "A");
+    tabs->addTab(new QWidget, "B");
+    auto* lx = new TLXForm(&form);
+    lx->SetStatus(TXMLBaseClass::csWorkAlone);
+    lx->SetFileName(Lang("one.lng"));
+    for (const std::string tag : {"1", "2"}) {
+        if (tag == "1")
+            form.show();
+        else
+            lx->LoadAndApply(Lang("two.lng"));
+        EXPECT_EQ(label->text().toStdString(), "label " + tag);
+        EXPECT_EQ(label2->text().toStdString(), "label_2 " + tag);
+        EXPECT_EQ(button3->text().toStdString(), "pushButton_3 " + tag);
+        EXPECT_EQ(group4->title().toStdString(), "groupBox_4 " + tag);
+        EXPECT_EQ(sum->text().toStdString(), "label_total_sum " + tag);
+        EXPECT_EQ(tabs->tabText(1).toStdString(), "tab " + tag);
+    }
+    EXPECT_TRUE(UI.Questions().empty());
+}
+
 TEST_F(Lexivane, PseudonymsAndBadCollectionIndexes) {
     WritePack(Lang("p.lng"), 0, {{"fMain_btnCancel_text", "via pseudonym"}});
     TForm f;

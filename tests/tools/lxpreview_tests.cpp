@@ -307,6 +307,41 @@ TEST_F(Lxpreview, DumpsAndTranslatesAFormItHasNeverSeen) {
     }
 }
 
+// Designer's default names hold '_' ("label_2"); pack files split names at
+// '_', and --pack still reaches every widget, beside a plain "label".
+TEST_F(Lxpreview, AppliesPacksToNamesWithUnderscores) {
+    const std::string form = Dir.Write("under.ui", R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0"><class>fUnder</class><widget class="QWidget" name="fUnder">
+<layout class="QVBoxLayout" name="verticalLayout">
+<item><widget class="QLabel" name="label"><property name="text"><string>plain</string></property></widget></item>
+<item><widget class="QLabel" name="label_2"><property name="text"><string>second</string></property></widget></item>
+<item><widget class="QPushButton" name="pushButton_3"><property name="text"><string>push</string></property></widget></item>
+<item><widget class="QGroupBox" name="groupBox_4"><property name="title"><string>group</string></property>
+ <layout class="QHBoxLayout" name="horizontalLayout_2"><item><widget class="QLabel" name="label_total_sum">
+ <property name="text"><string>sum</string></property></widget></item></layout></widget></item>
+</layout></widget></ui>
+)");
+    const std::map<std::string, std::string> texts = {
+        {"fUnder.label.text", "plain"},         {"fUnder.label_2.text", "second"},
+        {"fUnder.pushButton_3.text", "push"},   {"fUnder.groupBox_4.title", "group"},
+        {"fUnder.label_total_sum.text", "sum"},
+    };
+    std::map<std::string, std::string> translations;
+    for (const auto& [path, value] : texts)
+        translations[path] = Translated(value);
+    const std::string pack = Dir.File("under.lng");
+    WritePack(pack, 1049, translations);
+
+    const TResult r = RunLxpreview(Dir, {form, "--pack", pack, "--dump"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    std::string out = r.Out;
+    for (const auto& [path, value] : texts) {
+        const std::string line = " = " + Translated(value) + "\n";
+        EXPECT_NE(out.find(line), std::string::npos) << path << " not translated:\n" << out;
+        EXPECT_EQ(out.find(" = " + value + "\n"), std::string::npos) << path << ":\n" << out;
+    }
+}
+
 TEST_F(Lxpreview, SavePackWritesTheFormsTexts) {
     const std::string form = Dir.Write("probe.ui", ProbeForm(TProbeKind::MainWindow));
 

@@ -1,0 +1,140 @@
+// The components in windows built as real programs build them: uic code from
+// Designer files, and a constructor that fills widgets after setupUi. What the
+// program put into a widget stays, at first show and at every change of
+// language; what the design put there follows the packs, and goes back to the
+// designed text when a pack lacks it.
+#include "platform/CodePage.h"
+#include "runtime/uLexivane.h"
+#include "support/TempDir.h"
+#include "support_qt/ScriptedHostUI.h"
+#include "ui_fStats.h"
+
+#include <QDialog>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+using namespace lx;
+
+// Failures show texts rather than their UTF-16 units.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+// A statistics dialog as programs write them: the constructor puts the host
+// name from the settings, a composed question and a count into labels whose
+// designed texts are placeholders, and the title with a date.
+class StatsDialog : public QDialog {
+public:
+    explicit StatsDialog(QWidget* parent = nullptr) : QDialog(parent) {
+        ui.setupUi(this);
+        setWindowTitle(QStringLiteral("Statistics (since 1 Jan)")); // translatable in the design
+        ui.lblHost->setText(QStringLiteral("myhost.example"));      // notr in the design
+        ui.lblQuestion->setText(QStringLiteral("Delete 3 files?")); // notr in the design
+        ui.lblCount->setText(QStringLiteral("12 files"));           // translatable in the design
+    }
+    Ui::fStats ui;
+};
+
+using TTexts = std::map<std::string, std::string>;
+
+// Packs written before notr texts were left out hold every text of the form.
+void WritePack(const std::string& file, unsigned lcid, const TTexts& texts) {
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    TXMLTreeItem pack;
+    pack.SetEncoding(TPackEncoding::UTF8);
+    pack.SetLCID(lcid);
+    pack.SetTreeSeparator('.');
+    for (const auto& [path, value] : texts)
+        static_cast<TXMLTreeItem*>(pack.AddGlobalItem("fStats." + path))
+            ->SetText(platform::Utf8ToUtf16(value));
+    pack.SetTreeSeparator('_');
+    pack.SaveToFile(file);
+}
+
+class ProgramWindows : public test::TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        ResetDesignServices();
+    }
+    void TearDown() override {
+        ResetDesignServices();
+        TempDirTest::TearDown();
+    }
+    std::string Lang(const std::string& name) const { return Dir.Path() + "/lang/" + name; }
+    test::TScriptedHostUI UI;
+};
+
+} // namespace
+
+TEST_F(ProgramWindows, WhatTheProgramPutsIntoAWidgetStays) {
+    WritePack(Lang("ENU.lng"), 1033,
+              {{"windowTitle", "Statistics"},
+               {"lblHost.text", "hostname"},
+               {"lblQuestion.text", "message goes here"},
+               {"lblNote.text", "note"},
+               {"lblStatic.text", "Totals"},
+               {"lblCount.text", "TextLabel"},
+               {"label_2.text", "Second"},
+               {"cbxKind.Items.1.text", "two"},
+               {"btnClose.text", "Close"}});
+    WritePack(Lang("RUS.lng"), 1049,
+              {{"windowTitle", "Статистика"},
+               {"lblHost.text", "имя хоста"},
+               {"lblQuestion.text", "здесь сообщение"},
+               {"lblNote.text", "заметка"},
+               {"lblStatic.text", "Итоги"},
+               {"lblCount.text", "Метка"},
+               {"label_2.text", "Второй"},
+               {"cbxKind.Items.1.text", "два"},
+               {"btnClose.text", "Закрыть"}});
+    // The German pack lacks two texts: they show as designed there.
+    WritePack(Lang("DEU.lng"), 1031,
+              {{"windowTitle", "Statistik"},
+               {"lblHost.text", "Rechnername"},
+               {"lblQuestion.text", "Nachricht"},
+               {"lblNote.text", "Notiz"},
+               {"lblCount.text", "Beschriftung"},
+               {"cbxKind.Items.1.text", "zwei"},
+               {"btnClose.text", "Schließen"}});
+
+    StatsDialog dlg;
+    auto* app = new TLXApp(&dlg);
+    app->SetPackFolder("\\lang\\");
+    app->SetCurrentPack("RUS"); // before the first show: the program starts in Russian
+    dlg.show();
+    const auto expect = [&](const char* step, const char* note, const char* fixed,
+                            const char* second, const char* two, const char* close) {
+        SCOPED_TRACE(step);
+        // The program's values, whatever the design marked translatable.
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Statistics (since 1 Jan)"));
+        EXPECT_EQ(dlg.ui.lblHost->text(), QStringLiteral("myhost.example"));
+        EXPECT_EQ(dlg.ui.lblQuestion->text(), QStringLiteral("Delete 3 files?"));
+        // What the design put there follows the pack.
+        EXPECT_EQ(dlg.ui.lblNote->text(), QString::fromUtf8(note));
+        EXPECT_EQ(dlg.ui.lblStatic->text(), QString::fromUtf8(fixed));
+        EXPECT_EQ(dlg.ui.label_2->text(), QString::fromUtf8(second));
+        EXPECT_EQ(dlg.ui.cbxKind->itemText(1), QString::fromUtf8(two));
+        EXPECT_EQ(dlg.ui.btnClose->text(), QString::fromUtf8(close));
+    };
+    expect("first show", "заметка", "Итоги", "Второй", "два", "Закрыть");
+    EXPECT_EQ(dlg.ui.lblCount->text(), QStringLiteral("12 files"));
+
+    // A value the program sets while the window is open stays as well.
+    dlg.ui.lblCount->setText(QStringLiteral("13 files"));
+    app->SetCurrentPack("DEU");
+    expect("German", "Notiz", "Totals", "Second", "zwei", "Schließen");
+    app->SetCurrentPack("RUS");
+    expect("Russian again", "заметка", "Итоги", "Второй", "два", "Закрыть");
+    EXPECT_EQ(dlg.ui.lblCount->text(), QStringLiteral("13 files"));
+    EXPECT_TRUE(UI.Questions().empty());
+}
