@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 namespace lx {
 
@@ -564,6 +565,64 @@ void TXMLTreeItem::DeleteOldItems(const TXMLTreeItem& unchanged, const TXMLTreeI
             stack.push_back({p, u, e});
         }
     }
+}
+
+} // namespace lx
+
+namespace lx {
+
+namespace {
+
+std::u16string RoundTrip(std::u16string_view text, TPackEncoding encoding) {
+    std::string bytes;
+    EncodeValueAppend(text, encoding, bytes);
+    return DecodeValue(bytes, encoding);
+}
+
+bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+} // namespace
+
+std::u16string UnstorableChars(std::u16string_view text, TPackEncoding encoding) {
+    std::u16string lost;
+    std::set<std::u16string, std::less<>> seen;
+    const std::uint16_t* table =
+        encoding == TPackEncoding::UTF8 ? nullptr : platform::AnsiCodePage().EncodeTable();
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t len = 1;
+        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+            len = 2;
+        const std::u16string_view ch = text.substr(i, len);
+        i += len;
+        // The common case without a search: one character of the code page.
+        if (table && len == 1 && table[ch[0]] != platform::TCodePage::kUnmapped)
+            continue;
+        if (encoding == TPackEncoding::UTF8 && len == 1 && !IsHighSurrogate(ch[0]) &&
+            !IsLowSurrogate(ch[0]))
+            continue;
+        if (!seen.emplace(ch).second)
+            continue;
+        if (RoundTrip(ch, encoding) != ch)
+            lost += ch;
+    }
+    return lost;
+}
+
+bool HasUnstorableEscapes(std::u16string_view text, TPackEncoding encoding) {
+    for (const std::u16string_view mark :
+         {std::u16string_view(u"&lt;"), std::u16string_view(u"&gt;")})
+        if (text.find(mark) != std::u16string_view::npos && RoundTrip(mark, encoding) != mark)
+            return true;
+    return false;
+}
+
+bool IsStorable(std::u16string_view text, TPackEncoding encoding) {
+    return RoundTrip(text, encoding) == text;
 }
 
 } // namespace lx

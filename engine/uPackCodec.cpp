@@ -202,7 +202,10 @@ void EncodeInto(const char16_t* s, std::size_t n, TPackEncoding encoding,
             if (html) {
                 // "&#" would read back as a character reference: the '&'
                 // itself is written as one, which every reader decodes.
-                if (c >= 256 || (c == u'&' && i + 1 < n && s[i + 1] == u'#')) {
+                // Characters the code page lacks are written as references
+                // too, so nothing turns into '?'.
+                if (c >= 256 || table[c] == platform::TCodePage::kUnmapped ||
+                    (c == u'&' && i + 1 < n && s[i + 1] == u'#')) {
                     d = PutReference(d, c);
                     continue;
                 }
@@ -214,8 +217,19 @@ void EncodeInto(const char16_t* s, std::size_t n, TPackEncoding encoding,
         return;
     }
     // Multi-byte code pages: convert runs, then escape the converted bytes.
+    auto encodable = [&cp](char16_t c) {
+        if (c < 0x80)
+            return true;
+        char16_t one[1] = {c};
+        std::string b;
+        cp.EncodeAppend(one, 1, b);
+        std::u16string back;
+        cp.DecodeAppend(b.data(), b.size(), back);
+        return back.size() == 1 && back[0] == c;
+    };
     auto special = [&](std::size_t k) {
-        return html && (s[k] >= 256 || (s[k] == u'&' && k + 1 < n && s[k + 1] == u'#'));
+        return html &&
+               (s[k] >= 256 || !encodable(s[k]) || (s[k] == u'&' && k + 1 < n && s[k + 1] == u'#'));
     };
     std::string converted;
     std::size_t i = 0;

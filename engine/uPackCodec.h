@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace lx::codec {
 
@@ -49,3 +50,25 @@ void EncodeInto(const char16_t* s, std::size_t n, TPackEncoding encoding,
                 const platform::TCodePage& cp, TOut& out);
 
 } // namespace lx::codec
+
+namespace lx {
+
+/// The distinct characters of `text` that a pack in `encoding` cannot store:
+/// written and read again, each would come back as another character (ANSI
+/// writes '?' for what the ANSI code page lacks). In order of first appearance,
+/// a surrogate pair counted as one character. UTF8 loses only lone surrogates;
+/// HTML writes what the code page lacks as numeric references and loses nothing.
+/// Empty when every character is stored.
+std::u16string UnstorableChars(std::u16string_view text, TPackEncoding encoding);
+
+/// True when `text` holds the literal text "&lt;" or "&gt;" and a pack in
+/// `encoding` would read it back as '<' or '>': the format escapes only '<' and
+/// '>', so in ANSI and UTF8 such a text cannot be stored. HTML packs write the
+/// '&' of such a mark as a numeric reference and keep it.
+bool HasUnstorableEscapes(std::u16string_view text, TPackEncoding encoding);
+
+/// True when `text`, written in `encoding` and read again, is unchanged (no
+/// unstorable character and no unstorable escape mark).
+bool IsStorable(std::u16string_view text, TPackEncoding encoding);
+
+} // namespace lx

@@ -1,6 +1,7 @@
 // The pack tree and its file: exact bytes written, tolerant reading, encodings,
 // the SYSTEM items, and safe writing.
 #include "engine/uEngine.h"
+#include "engine/uPackCodec.h"
 #include "platform/CodePage.h"
 #include "support/TempDir.h"
 
@@ -132,6 +133,9 @@ TEST(PackValues, EncodeAndDecodeInEveryEncoding) {
         // In HTML a literal "&#" is written with its '&' as a reference.
         {TPackEncoding::HTML, u"&#65; & #", "&#38;#65; & #"},
         {TPackEncoding::UTF8, u"&#65;", "&#65;"},
+        // In HTML what the code page (1251) lacks is a reference, not '?'.
+        {TPackEncoding::HTML, U("Größe"), "Gr&#246;&#223;e"},
+        {TPackEncoding::HTML, U("Größe Ж «"), "Gr&#246;&#223;e &#1046; \xAB"},
     };
     for (const auto& c : cases) {
         TXMLTreeItem t;
@@ -142,6 +146,39 @@ TEST(PackValues, EncodeAndDecodeInEveryEncoding) {
         EXPECT_EQ(file, "<v>" + c.bytes + "</v>\r") << EncodingName(c.enc);
         auto back = Read(file, c.enc);
         EXPECT_EQ(back->GetItemValue_("v"), c.value) << EncodingName(c.enc) << " " << c.bytes;
+    }
+}
+
+// What each encoding cannot store, as the editor and lxpack report it before
+// a save: the distinct characters that would come back as others.
+TEST(PackValues, UnstorableCharactersPerEncoding) {
+    struct TCase {
+        TPackEncoding enc;
+        std::u16string text;
+        std::u16string lost;
+    } cases[] = {
+        {TPackEncoding::ANSI, U("Größe, größer"), U("öß")},
+        {TPackEncoding::ANSI, U("Привет, <b> & \"x\""), u""},
+        {TPackEncoding::ANSI, U("ü😀ü"), U("ü😀")},
+        {TPackEncoding::ANSI, U("مرحبا مرحبا"), U("مرحبا")},
+        {TPackEncoding::UTF8, U("Größe 😀 مرحبا"), u""},
+        {TPackEncoding::UTF8, std::u16string(u"a") + char16_t(0xD800) + u"b",
+         std::u16string(1, char16_t(0xD800))},
+        {TPackEncoding::HTML, U("Größe 😀 مرحبا"), u""},
+        {TPackEncoding::HTML, std::u16string(1, char16_t(0xDC00)), u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UnstorableChars(c.text, c.enc), c.lost)
+            << EncodingName(c.enc) << " " << platform::Utf16ToUtf8(c.text);
+        EXPECT_EQ(IsStorable(c.text, c.enc), c.lost.empty()) << EncodingName(c.enc);
+    }
+    // A literal escape mark comes back as '<' / '>' in ANSI and UTF8.
+    for (TPackEncoding e : {TPackEncoding::ANSI, TPackEncoding::UTF8}) {
+        EXPECT_TRUE(HasUnstorableEscapes(u"{TIME:&lt;format&gt;}", e));
+        EXPECT_TRUE(HasUnstorableEscapes(u"a &gt; b", e));
+        EXPECT_FALSE(IsStorable(u"a &gt; b", e));
+        EXPECT_FALSE(HasUnstorableEscapes(u"&File &amp; <b> &#60; &lt", e));
+        EXPECT_TRUE(IsStorable(u"&File &amp; <b> &lt", e));
     }
 }
 
