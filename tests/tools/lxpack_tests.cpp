@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -455,10 +456,6 @@ INSTANTIATE_TEST_SUITE_P(
             "SetNameLikeEndTag", {"set", "f.lng", "/x", "x"}, "lxpack: f.lng: Bad item name.\n"},
         TRefusal{
             "SetEmptyName", {"set", "f.lng", "fMain__x", "x"}, "lxpack: f.lng: Bad item name.\n"},
-        // The reader would split "new_name" into two items.
-        TRefusal{"SetUnderscoreWithDotSeparator",
-                 {"--sep", ".", "set", "f.lng", "fMain.new_name", "x"},
-                 "lxpack: f.lng: Bad item name.\n"},
         TRefusal{"SetEncodingItem",
                  {"set", "f.lng", "SYSTEM_ENCODING", "HTML"},
                  "lxpack: f.lng: SYSTEM_ENCODING is reserved (use 'lxpack encoding')\n"},
@@ -526,6 +523,79 @@ TEST_F(Lxpack, EncodingShowsAndConvertsTheFile) {
         std::string::npos);
     RunOk({"encoding", "f.lng", "UTF8"});
     EXPECT_EQ(Bytes("f.lng"), kSample);
+}
+
+// A form whose object names hold '_' (Designer's "pushButton_2"), mixed with
+// ordinary names, as lxpreview --save-pack writes it: each name is one element.
+// The reader splits such a name at '_' into levels, so with another separator
+// lxpack splits a path element at '_' the same way: every command finds the
+// variable by the object's name, and what lxpack writes reads as the same tree.
+TEST_F(Lxpack, PathElementsWithUnderscoreAreSplitLikeTheFileNames) {
+    const std::string saved = Lines({
+        "<SYSTEM>",
+        "  <ENCODING>UTF8</ENCODING>",
+        "</SYSTEM>",
+        "<fMain>",
+        "  <windowTitle>Main</windowTitle>",
+        "  <pushButton_2>",
+        "    <text>Push</text>",
+        "  </pushButton_2>",
+        "  <label_total_sum>",
+        "    <text>Sum</text>",
+        "  </label_total_sum>",
+        "  <btnOK>",
+        "    <text>OK</text>",
+        "  </btnOK>",
+        "</fMain>",
+    });
+    Dir.Write("saved.lng", saved);
+    const std::string dump = Output({"--sep", ".", "dump", "saved.lng"});
+    EXPECT_EQ(dump, R"(1 SYSTEM/
+2 SYSTEM.ENCODING = UTF8
+1 fMain/
+2 fMain.windowTitle = Main
+2 fMain.btnOK/
+3 fMain.btnOK.text = OK
+2 fMain.label/
+3 fMain.label.total/
+4 fMain.label.total.sum/
+5 fMain.label.total.sum.text = Sum
+2 fMain.pushButton/
+3 fMain.pushButton.2/
+4 fMain.pushButton.2.text = Push
+)");
+    // get finds each variable by the object's name with either separator.
+    for (const auto& [sep, path, value] :
+         std::vector<std::tuple<std::string, std::string, std::string>>{
+             {".", "fMain.pushButton_2.text", "Push"},
+             {".", "fMain.pushButton.2.text", "Push"},
+             {"_", "fMain_pushButton_2_text", "Push"},
+             {".", "fMain.label_total_sum.text", "Sum"},
+             {".", "fMain.btnOK.text", "OK"},
+         })
+        EXPECT_EQ(Output({"--sep", sep, "get", "saved.lng", path}), value + "\n") << path;
+
+    // The same texts set with '.' into a new pack (in the order the reader
+    // files them: names split at '_' after the others) give the same tree, and
+    // the same bytes as lxpack writes for the saved pack.
+    Dir.Write("set.lng", Lines({"<SYSTEM>", "  <ENCODING>UTF8</ENCODING>", "</SYSTEM>"}));
+    for (const auto& [path, value] :
+         std::vector<std::pair<std::string, std::string>>{{"fMain.windowTitle", "Main"},
+                                                          {"fMain.btnOK.text", "OK"},
+                                                          {"fMain.label_total_sum.text", "Sum"},
+                                                          {"fMain.pushButton_2.text", "Push"}})
+        RunOk({"--sep", ".", "set", "set.lng", path, value});
+    EXPECT_EQ(Output({"--sep", ".", "dump", "set.lng"}), dump);
+    RunOk({"--sep", ".", "set", "saved.lng", "fMain.pushButton_2.text", "Push"});
+    EXPECT_EQ(Bytes("set.lng"), Bytes("saved.lng"));
+
+    // set changes the variable the form applies; delete finds it too.
+    RunOk({"--sep", ".", "set", "saved.lng", "fMain.pushButton_2.text", "Drücken"});
+    EXPECT_EQ(Output({"get", "saved.lng", "fMain_pushButton_2_text"}), "Drücken\n");
+    RunOk({"--sep", ".", "delete", "saved.lng", "fMain.label_total_sum.text"});
+    EXPECT_EQ(Run({"get", "saved.lng", "fMain_label_total_sum_text"}).Code, 1);
+    EXPECT_EQ(Output({"--sep", ".", "get", "saved.lng", "fMain.pushButton_2.text"}), "Drücken\n");
+    EXPECT_EQ(Output({"check", "saved.lng"}), "saved.lng: ok\n");
 }
 
 TEST_F(Lxpack, LcidShowsAndSetsTheLanguage) {

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -19,9 +20,17 @@ constexpr const char* kVersion = "0.1.0";
 const char* kUsage = R"(usage: lxpack [--sep SEP] COMMAND ARGS...
 
 Reads and edits language packs (.lng). Paths name items from the top of the
-pack, joined with '_' (or with SEP, given by --sep, for example '.'). Names
-never contain '_'. SYSTEM_ENCODING and SYSTEM_LCID change only through the
-commands encoding and lcid.
+pack, joined with '_' (or with SEP, given by --sep, for example '.').
+SYSTEM_ENCODING and SYSTEM_LCID change only through the commands encoding and
+lcid.
+
+Names with '_': the reader splits every element name of a file at '_' into
+levels, so the element <pushButton_2> that lxpreview --save-pack writes for
+the object pushButton_2 is the folder pushButton holding the folder 2. With
+another SEP, a path element holding '_' is split the same way:
+  lxpack --sep . set PACK fMain.pushButton_2.text X
+sets fMain.pushButton.2.text, which is fMain_pushButton_2_text, the variable
+the form applies to pushButton_2. A new name (rename) never contains '_'.
 
 commands:
   dump FILE                    every item in order: "<level> <path> = <value>"
@@ -203,6 +212,15 @@ TPackEncoding ParseEncoding(const std::string& s) {
 void Need(const std::vector<std::string>& args, std::size_t min, std::size_t max) {
     if (args.size() < min || args.size() > max)
         throw TUsageError{"wrong number of arguments for '" + args[0] + "'"};
+}
+
+// A path as the reader files its items: with a separator other than '_', each
+// element is split at '_' as well (an element "pushButton_2" names the items
+// pushButton and 2, which is what the file's <pushButton_2> reads as).
+std::string SplitAtUnderscore(std::string path, char sep) {
+    if (sep != '_')
+        std::replace(path.begin(), path.end(), '_', sep);
+    return path;
 }
 
 int CmdDump(const std::vector<std::string>& a, char sep) {
@@ -428,6 +446,12 @@ int main(int argc, char** argv) {
         if (args.empty())
             throw TUsageError{"no command"};
         const std::string& cmd = args[0];
+        // The PATH and FOLDER arguments of the commands that take them.
+        if ((cmd == "get" || cmd == "set" || cmd == "delete" || cmd == "rename" || cmd == "move") &&
+            args.size() > 2)
+            args[2] = SplitAtUnderscore(args[2], sep);
+        if (cmd == "move" && args.size() > 3)
+            args[3] = SplitAtUnderscore(args[3], sep);
         if (cmd == "dump")
             return CmdDump(args, sep);
         if (cmd == "get")
