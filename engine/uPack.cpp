@@ -18,6 +18,7 @@ struct TXMLTreeItem::TRootData {
     TPackEncoding Encoding = TPackEncoding::ANSI;
     bool KeepSystemItems = true;
     std::size_t LastFileSize = 0; // sizes the write buffer
+    std::size_t IgnoredTail = TXMLTreeItem::npos;
 };
 
 // A leaf found by the reader whose value is decoded once the encoding is known.
@@ -230,8 +231,8 @@ void TXMLTreeItem::SetTreeModified(bool modified) {
 }
 
 // The reader. Positions are 0-based here; every search is for one byte, forward.
-void TXMLTreeItem::ParseRaw(TXMLTreeItem* root, std::string_view bytes,
-                            std::vector<TRawLeaf>& leaves) {
+std::size_t TXMLTreeItem::ParseRaw(TXMLTreeItem* root, std::string_view bytes,
+                                   std::vector<TRawLeaf>& leaves) {
     const char* data = bytes.data();
     const std::size_t n = bytes.size();
     constexpr std::size_t npos = std::string_view::npos;
@@ -243,14 +244,25 @@ void TXMLTreeItem::ParseRaw(TXMLTreeItem* root, std::string_view bytes,
     };
     auto endTagFollows = [data, n](std::size_t lt) { return lt + 1 < n && data[lt + 1] == '/'; };
 
+    // A stray end tag at the top level ends the reading. What follows it is
+    // reported when it is more than blanks.
+    auto strayEnd = [data, n, &find](std::size_t lt) -> std::size_t {
+        const std::size_t gt = find('>', lt + 1);
+        if (gt == npos)
+            return npos;
+        for (std::size_t i = gt + 1; i < n; ++i)
+            if (data[i] != ' ' && data[i] != '\r' && data[i] != '\n' && data[i] != '\t')
+                return lt;
+        return npos;
+    };
+
     // Elements whose children are being read; the root is below the bottom.
     std::vector<TXMLTreeItem*> open;
     std::size_t pos = find('<', 0);
-    // A stray end tag ends the top level, also before the first element
-    // (read as an element, it would become an item named "/..." that the
-    // writer turns into an end tag).
+    // Before the first element, a stray end tag would read as an empty pack
+    // whose next save deletes everything after it: malformed.
     if (pos != npos && endTagFollows(pos))
-        return;
+        throw EXMLParseError(pos);
     for (;;) {
         TXMLTreeItem* parent = open.empty() ? root : open.back();
         auto* node = new TXMLTreeItem(parent);
@@ -281,9 +293,9 @@ void TXMLTreeItem::ParseRaw(TXMLTreeItem* root, std::string_view bytes,
         for (;;) {
             const std::size_t next = find('<', pos);
             if (next != npos && !endTagFollows(next))
-                break; // another child of the innermost open element
-            if (open.empty())
-                return; // end of file, or a stray end tag at the top level
+                break;        // another child of the innermost open element
+            if (open.empty()) // end of file, or a stray end tag at the top level
+                return next == npos ? npos : strayEnd(next);
             if (next == npos)
                 throw EXMLParseError(n);
             const std::size_t end = find('>', next + 1);
@@ -371,6 +383,7 @@ bool TXMLTreeItem::ReadBytes(std::string_view bytes, const std::string& fileName
     bool parsed = false;
     // Whether nodes other than the root and SYSTEM may carry a Modified flag.
     bool flagged = !wasEmpty;
+    std::size_t ignored = npos;
 
     if (!bytes.empty()) {
         std::vector<TRawLeaf> leaves;
@@ -380,7 +393,8 @@ bool TXMLTreeItem::ReadBytes(std::string_view bytes, const std::string& fileName
         if (keepSystem) {
             TXMLTreeItem probe;
             probe.SetKeepSystemItems(false);
-            ParseRaw(&probe, bytes, leaves); // a malformed file leaves this tree untouched
+            ignored =
+                ParseRaw(&probe, bytes, leaves); // a malformed file leaves this tree untouched
             probe.DeleteDuplicatesInto(&graveyard.Nodes);
             const bool expanded = probe.ExpandAll();
             if (const auto* item = static_cast<const TXMLTreeItem*>(
@@ -407,7 +421,7 @@ bool TXMLTreeItem::ReadBytes(std::string_view bytes, const std::string& fileName
         }
         if (!done) {
             try {
-                ParseRaw(root, bytes, leaves);
+                ignored = ParseRaw(root, bytes, leaves);
             } catch (const EXMLParseError&) {
                 DecodeLeaves(leaves, bytes, encoding); // what was read so far stays
                 throw;
@@ -430,6 +444,7 @@ bool TXMLTreeItem::ReadBytes(std::string_view bytes, const std::string& fileName
     d.FileName = fileName;
     d.FileTime = fileTime;
     d.LastFileSize = bytes.size();
+    d.IgnoredTail = ignored;
     if (flagged) {
         root->SetTreeModified(false);
     } else {
@@ -441,6 +456,11 @@ bool TXMLTreeItem::ReadBytes(std::string_view bytes, const std::string& fileName
         }
     }
     return parsed;
+}
+
+std::size_t TXMLTreeItem::GetIgnoredTailOffset() const {
+    const TRootData* d = RootDataOrNull();
+    return d ? d->IgnoredTail : npos;
 }
 
 std::string TXMLTreeItem::SaveToBytes() const {

@@ -248,8 +248,6 @@ TEST(PackRead, TolerantStructure) {
         {"<a></a>", "1 a = \n"},
         // Spaces belong to the name.
         {"< a b >1</ a b >", "1  a b  = 1\n"},
-        // A stray end tag ends the file even at its start.
-        {"</a>x</b>", ""},
         // Same-named siblings are resolved before compound names are expanded,
         // so an item moved into a folder is not deleted with a duplicate of it.
         {"<a></a>\r<a></a>\r<a_n>x</a_n>\r<a_n>y</a_n>\r", "1 a/\n2 a_n = y\n"},
@@ -276,6 +274,10 @@ TEST(PackRead, MalformedFilesRaiseTheParseErrorWithAnOffset) {
         {"\r\n", 2},
         {"<a</b>\r<c>y</c>\r", 0}, // a '<' inside a start tag
         {"<f>\r  <a<b>1</b>\r</f>", 6},
+        // A stray end tag before the first element: read as an empty pack,
+        // the next save would delete every item that follows it.
+        {"</a>x</b>", 0},
+        {"\r\n </x>\r<a>1</a>\r<b>2</b>\r", 3},
     };
     for (const auto& c : cases) {
         TXMLTreeItem t;
@@ -288,6 +290,35 @@ TEST(PackRead, MalformedFilesRaiseTheParseErrorWithAnOffset) {
             EXPECT_EQ(e.Offset(), c.offset) << c.file;
         }
     }
+}
+
+// A stray end tag after the first element ends the top level (the reader is
+// tolerant); the offset of one that hides more than blanks is kept, so that a
+// tool can report the items the next save would lose.
+TEST(PackRead, IgnoredTextAfterAStrayEndTagIsReported) {
+    const std::size_t none = TXMLTreeItem::npos;
+    struct TCase {
+        std::string file;
+        std::size_t ignored;
+    } cases[] = {
+        {"<a>1</a></b><c>2</c>", 8},
+        {"<a>1</a>\r<x>\r  <b>1</b>\r</x>\r</y>\rtext", 29},
+        {"<a>1</a>\r</b>\r\n \t", none},
+        {"<a>1</a>\r", none},
+        {"<a>1</a></b", none},
+        {"<a>1</a></b x", none}, // an unfinished end tag hides nothing
+    };
+    for (const auto& c : cases)
+        for (bool keepSystem : {false, true}) {
+            TXMLTreeItem t;
+            t.SetKeepSystemItems(keepSystem);
+            t.OpenFromBytes(c.file, "");
+            EXPECT_EQ(t.GetIgnoredTailOffset(), c.ignored) << c.file;
+            EXPECT_EQ(t.GetItemValue_("a"), u"1") << c.file;
+            // A clean read clears it.
+            t.OpenFromBytes("<a>1</a>", "");
+            EXPECT_EQ(t.GetIgnoredTailOffset(), none) << c.file;
+        }
 }
 
 TEST(PackRead, AfterAParseErrorTheTreeKeepsWhatWasRead) {

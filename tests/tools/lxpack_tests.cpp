@@ -641,6 +641,7 @@ TEST_F(Lxpack, MalformedPackIsReportedWithTheOffset) {
         {"<a>x</a", 4},                     // an unfinished end tag
         {"no tag at all", 13},              // no element: the end of the file
         {Lines({"<a>", "  <b>x</b>"}), 15}, // an element never closed
+        {Lines({"</x>", "<a>1</a>"}), 0},   // a stray end tag before the first element
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -657,6 +658,30 @@ TEST_F(Lxpack, MalformedPackIsReportedWithTheOffset) {
         }
         EXPECT_EQ(Bytes("m.lng"), c.bytes);
     }
+}
+
+// A stray end tag later in the file ends the reading: every command reports
+// the items it would not see (or a save would drop), and the file stays.
+TEST_F(Lxpack, TextAfterAStrayEndTagIsReported) {
+    const std::string bytes = Lines({"<a>1</a>", "</x>", "<b>2</b>", "<c>3</c>"});
+    Dir.Write("t.lng", bytes);
+    Dir.Write("ok.lng", Lines({"<a>1</a>", "</x>", ""}));
+    const std::string err =
+        "lxpack: t.lng: stray end tag at byte 9, the text after it is not read\n";
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"check", "t.lng"},
+                                               {"dump", "t.lng"},
+                                               {"get", "t.lng", "a"},
+                                               {"set", "t.lng", "a", "v"},
+                                               {"encoding", "t.lng", "HTML"}}) {
+        const TResult r = Run(args);
+        EXPECT_EQ(r.Code, 1) << args[0];
+        EXPECT_EQ(r.Out, "") << args[0];
+        EXPECT_EQ(r.Err, err) << args[0];
+    }
+    EXPECT_EQ(Bytes("t.lng"), bytes);
+    // Only blanks after it: nothing is lost.
+    EXPECT_EQ(Output({"check", "ok.lng"}), "ok.lng: ok\n");
 }
 
 TEST_F(Lxpack, StatsPrintsOneLinePerFile) {

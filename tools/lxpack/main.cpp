@@ -83,6 +83,11 @@ std::unique_ptr<TXMLTreeItem> Load(const std::string& file, char sep) {
     } catch (const std::exception& e) {
         throw TFailure{Describe(file, e)};
     }
+    // The reader stops at a stray end tag at the top level; a command would
+    // show a part of the pack, or save it without what follows.
+    if (const std::size_t at = pack->GetIgnoredTailOffset(); at != TXMLTreeItem::npos)
+        throw TFailure{file + ": stray end tag at byte " + std::to_string(at) +
+                       ", the text after it is not read"};
     pack->SetTreeSeparator(sep);
     return pack;
 }
