@@ -598,6 +598,62 @@ TEST_F(Lxpack, PathElementsWithUnderscoreAreSplitLikeTheFileNames) {
     EXPECT_EQ(Output({"check", "saved.lng"}), "saved.lng: ok\n");
 }
 
+// Texts a pack's encoding cannot hold are never changed silently. HTML writes
+// what the code page lacks as references; ANSI (and a literal "&lt;" in ANSI
+// or UTF8, which reads back as '<') is refused, naming the variables, unless
+// --force is given.
+TEST_F(Lxpack, TextsTheEncodingCannotHoldAreRefusedOrKept) {
+    Dir.Write("h.lng", Lines({"<SYSTEM>", "  <ENCODING>HTML</ENCODING>", "</SYSTEM>"}));
+    RunOk({"set", "h.lng", "fMain_lblSize_text", "Größe"});
+    EXPECT_EQ(Bytes("h.lng"), Lines({"<SYSTEM>", "  <ENCODING>HTML</ENCODING>", "</SYSTEM>",
+                                     "<fMain>", "  <lblSize>", "    <text>Gr&#246;&#223;e</text>",
+                                     "  </lblSize>", "</fMain>"}));
+    EXPECT_EQ(Output({"get", "h.lng", "fMain_lblSize_text"}), "Größe\n");
+
+    const std::string ansi =
+        Lines({"<SYSTEM>", "  <ENCODING>ANSI</ENCODING>", "</SYSTEM>", "<fMain>",
+               "  <Caption>\xCE\xEA\xED\xEE</Caption>", "</fMain>"});
+    Dir.Write("a.lng", ansi);
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } refused[] = {
+        {{"set", "a.lng", "fMain_lblSize_text", "Größe"},
+         "lxpack: a.lng: ANSI cannot store these texts (--force writes them anyway):\n"
+         "  fMain_lblSize_text: \"öß\" cannot be stored\n"},
+        {{"--sep", ".", "set", "a.lng", "fMain.lblFmt.text", "{TIME:&lt;format&gt;}"},
+         "lxpack: a.lng: ANSI cannot store these texts (--force writes them anyway):\n"
+         "  fMain.lblFmt.text: \"&lt;\" and \"&gt;\" would read back as \"<\" and \">\"\n"},
+    };
+    for (const auto& c : refused) {
+        const TResult r = Run(c.args);
+        EXPECT_EQ(r.Code, 1) << c.args[3];
+        EXPECT_EQ(r.Err, c.err);
+        EXPECT_EQ(Bytes("a.lng"), ansi);
+    }
+    RunOk({"set", "a.lng", "fMain_lblSize_text", "Größe", "--force"});
+    EXPECT_EQ(Output({"get", "a.lng", "fMain_lblSize_text"}), "Gr??e\n");
+
+    // Converting to ANSI names every variable that would change.
+    const std::string utf8 =
+        Lines({"<SYSTEM>", "  <ENCODING>UTF8</ENCODING>", "</SYSTEM>", "<fMain>",
+               "  <Caption>Окно</Caption>", "  <lblHello>مرحبا</lblHello>",
+               "  <lblSize>Größe</lblSize>", "</fMain>"});
+    Dir.Write("u.lng", utf8);
+    TResult r = Run({"encoding", "u.lng", "ANSI"});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err, "lxpack: u.lng: ANSI cannot store these texts (--force writes them anyway):\n"
+                     "  fMain_lblHello: \"مرحبا\" cannot be stored\n"
+                     "  fMain_lblSize: \"öß\" cannot be stored\n");
+    EXPECT_EQ(Bytes("u.lng"), utf8);
+    RunOk({"encoding", "u.lng", "HTML"});
+    EXPECT_EQ(Output({"get", "u.lng", "fMain_lblHello"}), "مرحبا\n");
+    EXPECT_EQ(Output({"get", "u.lng", "fMain_lblSize"}), "Größe\n");
+    RunOk({"--force", "encoding", "u.lng", "ANSI"});
+    EXPECT_EQ(Output({"get", "u.lng", "fMain_lblSize"}), "Gr??e\n");
+    EXPECT_EQ(Output({"get", "u.lng", "fMain_Caption"}), "Окно\n");
+}
+
 TEST_F(Lxpack, LcidShowsAndSetsTheLanguage) {
     Dir.Write("f.lng", kSample);
     EXPECT_EQ(Output({"lcid", "f.lng"}), "1049\n");

@@ -1,5 +1,6 @@
 // lxpack: language packs on the command line.
 #include "engine/uEngine.h"
+#include "engine/uPackCodec.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 constexpr const char* kVersion = "0.1.0";
 
-const char* kUsage = R"(usage: lxpack [--sep SEP] COMMAND ARGS...
+const char* kUsage = R"(usage: lxpack [--sep SEP] [--force] COMMAND ARGS...
 
 Reads and edits language packs (.lng). Paths name items from the top of the
 pack, joined with '_' (or with SEP, given by --sep, for example '.').
@@ -36,11 +37,12 @@ commands:
   dump FILE                    every item in order: "<level> <path> = <value>"
                                for variables, "<level> <path>/" for folders
   get FILE PATH                print the value of a variable
-  set FILE PATH VALUE          set a variable's value, creating the path
+  set FILE PATH VALUE [--force]
+                               set a variable's value, creating the path
   delete FILE PATH             remove an item with everything below it
   rename FILE PATH NEWNAME     rename an item
   move FILE PATH FOLDER        move an item into another folder ("" is the top)
-  encoding FILE [ANSI|UTF8|HTML]
+  encoding FILE [ANSI|UTF8|HTML] [--force]
                                show the file's encoding, or convert the file
   lcid FILE [N]                show the language identifier, or set it
                                (N decimal, or hexadecimal as $0419 or 0x419)
@@ -49,8 +51,16 @@ commands:
   new FILE --encoding E --lcid N
                                create an empty pack
 
+Texts an encoding cannot hold: HTML writes every character the ANSI code
+page lacks as a numeric reference (&#246;) and keeps a literal "&lt;" or
+"&gt;" (its '&' written as &#38;). ANSI writes '?' for what the code page
+lacks, and ANSI and UTF8 read a literal "&lt;" back as '<'. set and encoding
+refuse such texts with exit status 1, naming each variable, unless --force
+is given (then they are written as the encoding makes them).
+
 options:
   --sep SEP                    path separator, one character (default _)
+  --force                      write texts the encoding changes (set, encoding)
   --help                       show this text
   --version                    show the version
 
@@ -228,6 +238,44 @@ std::string SplitAtUnderscore(std::string path, char sep) {
     return path;
 }
 
+// Why `text` would not read back unchanged from a pack in `e`; empty when it would.
+std::string Loss(const std::u16string& text, TPackEncoding e) {
+    if (IsStorable(text, e))
+        return {};
+    std::string r;
+    const std::u16string lost = UnstorableChars(text, e);
+    if (!lost.empty())
+        r = "\"" + platform::Utf16ToUtf8(lost) + "\" cannot be stored";
+    if (HasUnstorableEscapes(text, e)) {
+        const bool lt = text.find(u"&lt;") != std::u16string::npos;
+        const bool gt = text.find(u"&gt;") != std::u16string::npos;
+        if (!r.empty())
+            r += ", ";
+        r += lt && gt ? "\"&lt;\" and \"&gt;\" would read back as \"<\" and \">\""
+             : lt     ? "\"&lt;\" would read back as \"<\""
+                      : "\"&gt;\" would read back as \">\"";
+    }
+    return r.empty() ? "the text would change" : r;
+}
+
+// Refuses, naming each variable, to write texts that `e` would change, unless
+// the user forces it.
+void RefuseLosses(const std::string& file, TPackEncoding e,
+                  const std::vector<const TXMLTreeItem*>& items, bool force) {
+    if (force)
+        return;
+    std::string list;
+    for (const TXMLTreeItem* item : items)
+        if (item->GetCount() == 0) {
+            const std::string why = Loss(item->GetText(), e);
+            if (!why.empty())
+                list += "\n  " + item->GetFullName() + ": " + why;
+        }
+    if (!list.empty())
+        throw TFailure{file + ": " + EncodingName(e) +
+                       " cannot store these texts (--force writes them anyway):" + list};
+}
+
 int CmdDump(const std::vector<std::string>& a, char sep) {
     Need(a, 2, 2);
     auto pack = Load(a[1], sep);
@@ -261,7 +309,7 @@ int CmdGet(const std::vector<std::string>& a, char sep) {
     return 0;
 }
 
-int CmdSet(const std::vector<std::string>& a, char sep) {
+int CmdSet(const std::vector<std::string>& a, char sep, bool force) {
     Need(a, 4, 4);
     auto pack = Load(a[1], sep);
     if (a[2].empty())
@@ -271,6 +319,7 @@ int CmdSet(const std::vector<std::string>& a, char sep) {
     if (item->GetCount() > 0)
         throw TFailure{a[1] + ": " + a[2] + " is a folder"};
     item->SetText(platform::Utf8ToUtf16(a[3]));
+    RefuseLosses(a[1], pack->GetEncoding(), {item}, force);
     Save(*pack, a[1]);
     return 0;
 }
@@ -323,7 +372,7 @@ int CmdMove(const std::vector<std::string>& a, char sep) {
     return 0;
 }
 
-int CmdEncoding(const std::vector<std::string>& a, char sep) {
+int CmdEncoding(const std::vector<std::string>& a, char sep, bool force) {
     Need(a, 2, 3);
     auto pack = Load(a[1], sep);
     if (a.size() == 2) {
@@ -333,6 +382,9 @@ int CmdEncoding(const std::vector<std::string>& a, char sep) {
     const TPackEncoding e = ParseEncoding(a[2]);
     if (e == pack->GetEncoding())
         return 0;
+    std::vector<const TXMLTreeItem*> items;
+    pack->ForEach([&items](TTree* n) { items.push_back(static_cast<const TXMLTreeItem*>(n)); });
+    RefuseLosses(a[1], e, items, force);
     pack->SetEncoding(e);
     Save(*pack, a[1]);
     return 0;
@@ -429,6 +481,7 @@ int CmdNew(const std::vector<std::string>& a, char sep) {
 int main(int argc, char** argv) {
     std::vector<std::string> args;
     char sep = '_';
+    bool force = false;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string s = argv[i];
@@ -439,6 +492,10 @@ int main(int argc, char** argv) {
             if (args.empty() && s == "--version") {
                 std::printf("lxpack %s\n", kVersion);
                 return 0;
+            }
+            if (args.empty() && s == "--force") {
+                force = true;
+                continue;
             }
             if (args.empty() && s == "--sep") {
                 if (i + 1 >= argc || std::string(argv[i + 1]).size() != 1)
@@ -461,8 +518,14 @@ int main(int argc, char** argv) {
             return CmdDump(args, sep);
         if (cmd == "get")
             return CmdGet(args, sep);
+        // set and encoding also take --force after their arguments.
+        if ((cmd == "set" && args.size() == 5) || (cmd == "encoding" && args.size() == 4))
+            if (args.back() == "--force") {
+                force = true;
+                args.pop_back();
+            }
         if (cmd == "set")
-            return CmdSet(args, sep);
+            return CmdSet(args, sep, force);
         if (cmd == "delete")
             return CmdDelete(args, sep);
         if (cmd == "rename")
@@ -470,7 +533,7 @@ int main(int argc, char** argv) {
         if (cmd == "move")
             return CmdMove(args, sep);
         if (cmd == "encoding")
-            return CmdEncoding(args, sep);
+            return CmdEncoding(args, sep, force);
         if (cmd == "lcid")
             return CmdLcid(args, sep);
         if (cmd == "check")
