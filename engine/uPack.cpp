@@ -73,8 +73,6 @@ std::u16string DecodeValue(std::string_view bytes, TPackEncoding encoding) {
         r = std::move(spill);
         n = r.size();
     }
-    if (std::memchr(bytes.data(), '&', bytes.size()))
-        n = codec::UnescapeInPlace(r.data(), n);
     r.resize(n);
     return r;
 }
@@ -329,8 +327,6 @@ void TXMLTreeItem::DecodeLeaves(const std::vector<TRawLeaf>& leaves, std::string
             buf = spill.data();
             len = spill.size();
         }
-        if (std::memchr(raw, '&', leaf.Length))
-            len = codec::UnescapeInPlace(buf, len);
         leaf.Node->Text.assign(buf, len);
     }
 }

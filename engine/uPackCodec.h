@@ -12,9 +12,11 @@
 
 namespace lx::codec {
 
-/// Decodes a value's bytes (without the final "&lt;"/"&gt;" pass) into `dst`,
-/// which holds at least `len` units; returns the number of units. Multi-byte
-/// code pages go through `spill` instead and return SIZE_MAX.
+/// Decodes a value's bytes into `dst`, which holds at least `len` units, and
+/// turns the escape marks "&lt;" and "&gt;" of the bytes into '<' and '>' (in
+/// HTML only those the bytes hold: "&#38;lt;" is the text "&lt;"); returns the
+/// number of units. Multi-byte code pages go through `spill` instead and
+/// return SIZE_MAX.
 std::size_t DecodeInto(const char* src, std::size_t len, TPackEncoding encoding,
                        const platform::TCodePage& cp, char16_t* dst, std::u16string& spill);
 

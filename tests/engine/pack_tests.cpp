@@ -136,6 +136,10 @@ TEST(PackValues, EncodeAndDecodeInEveryEncoding) {
         // In HTML what the code page (1251) lacks is a reference, not '?'.
         {TPackEncoding::HTML, U("Größe"), "Gr&#246;&#223;e"},
         {TPackEncoding::HTML, U("Größe Ж «"), "Gr&#246;&#223;e &#1046; \xAB"},
+        // A literal escape mark keeps its '&' as a reference; any other '&' stays.
+        {TPackEncoding::HTML, u"{TIME:&lt;format&gt;}", "{TIME:&#38;lt;format&#38;gt;}"},
+        {TPackEncoding::HTML, u"&File &amp; &lt &l<", "&File &amp; &lt &l&lt;"},
+        {TPackEncoding::HTML, u"a<&lt;>", "a&lt;&#38;lt;&gt;"},
     };
     for (const auto& c : cases) {
         TXMLTreeItem t;
@@ -172,6 +176,8 @@ TEST(PackValues, UnstorableCharactersPerEncoding) {
             << EncodingName(c.enc) << " " << platform::Utf16ToUtf8(c.text);
         EXPECT_EQ(IsStorable(c.text, c.enc), c.lost.empty()) << EncodingName(c.enc);
     }
+    EXPECT_FALSE(HasUnstorableEscapes(u"{TIME:&lt;format&gt;}", TPackEncoding::HTML));
+    EXPECT_TRUE(IsStorable(u"{TIME:&lt;format&gt;} &#60; &", TPackEncoding::HTML));
     // A literal escape mark comes back as '<' / '>' in ANSI and UTF8.
     for (TPackEncoding e : {TPackEncoding::ANSI, TPackEncoding::UTF8}) {
         EXPECT_TRUE(HasUnstorableEscapes(u"{TIME:&lt;format&gt;}", e));
@@ -196,8 +202,12 @@ TEST(PackValues, ReaderDecodingRules) {
         {TPackEncoding::HTML, "&#9;x", u"\tx"},
         {TPackEncoding::HTML, "&#12345678;", u"&#12345678;"}, // ';' too far
         {TPackEncoding::HTML, "&#abc;x", u"&#abc;x"},         // not a number: literal
-        {TPackEncoding::HTML, "&#38;lt;", u"<"},              // a reference to '&', then "&lt;"
-        {TPackEncoding::HTML, "&#65601;", u"A"},              // low 16 bits
+        // Escape marks are read only where the bytes hold them: a '&' that a
+        // reference gives is a character of the text.
+        {TPackEncoding::HTML, "&#38;lt;", u"&lt;"},
+        {TPackEncoding::HTML, "&#38;gt;&lt;&gt;x&#38;#60;", u"&gt;<>x&#60;"},
+        {TPackEncoding::HTML, "&l&#116;;", u"&lt;"},
+        {TPackEncoding::HTML, "&#65601;", u"A"}, // low 16 bits
         {TPackEncoding::HTML, "\xC0&#1046;", u"\u0410\u0416"},
         {TPackEncoding::ANSI, "\xE0\xE1", u"\u0430\u0431"},
         // Invalid UTF-8: one U+FFFD per maximal invalid subsequence.

@@ -609,6 +609,18 @@ TEST_F(Lxpack, TextsTheEncodingCannotHoldAreRefusedOrKept) {
                                      "<fMain>", "  <lblSize>", "    <text>Gr&#246;&#223;e</text>",
                                      "  </lblSize>", "</fMain>"}));
     EXPECT_EQ(Output({"get", "h.lng", "fMain_lblSize_text"}), "Größe\n");
+    // A literal escape mark: its '&' as a reference, so it reads back as typed.
+    RunOk({"set", "h.lng", "fMain_lblFmt", "{TIME:&lt;format&gt;} & <x>"});
+    EXPECT_NE(Bytes("h.lng").find("<lblFmt>{TIME:&#38;lt;format&#38;gt;} & &lt;x&gt;</lblFmt>"),
+              std::string::npos);
+    EXPECT_EQ(Output({"get", "h.lng", "fMain_lblFmt"}), "{TIME:&lt;format&gt;} & <x>\n");
+    const std::string html = Bytes("h.lng");
+    TResult toUtf8 = Run({"encoding", "h.lng", "UTF8"});
+    EXPECT_EQ(toUtf8.Code, 1);
+    EXPECT_EQ(toUtf8.Err,
+              "lxpack: h.lng: UTF8 cannot store these texts (--force writes them anyway):\n"
+              "  fMain_lblFmt: \"&lt;\" and \"&gt;\" would read back as \"<\" and \">\"\n");
+    EXPECT_EQ(Bytes("h.lng"), html);
 
     const std::string ansi =
         Lines({"<SYSTEM>", "  <ENCODING>ANSI</ENCODING>", "</SYSTEM>", "<fMain>",
