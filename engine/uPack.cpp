@@ -398,14 +398,14 @@ bool TXMLTreeItem::ReadBytes(std::string_view bytes, const std::string& fileName
                 found.clear();
                 for (const TRawLeaf& leaf : leaves)
                     if (leaf.Node == item) {
-                        found =
-                            DecodeValue(bytes.substr(leaf.Begin, leaf.Length), TPackEncoding::ANSI);
+                        // The name is matched on the bytes as they stand: a
+                        // decoded letter narrowed to a byte could pass for one.
+                        const std::string_view raw = bytes.substr(leaf.Begin, leaf.Length);
+                        found = DecodeValue(raw, TPackEncoding::ANSI);
+                        recognised = EncodingFromName(raw, encoding);
                         break;
                     }
             }
-            std::string foundBytes(found.begin(), found.end());
-            if (found.size() == foundBytes.size())
-                recognised = EncodingFromName(foundBytes, encoding);
             if (wasEmpty && sep == '_') {
                 DecodeLeaves(leaves, bytes, encoding);
                 root->TakeChildrenFrom(&probe);

@@ -375,6 +375,12 @@ TEST(PackRead, EncodingDetectionAndSystemItems) {
         // An unknown name leaves the encoding, and the item holds what the file says.
         {"<SYSTEM>\r  <ENCODING>utf8</ENCODING>\r</SYSTEM>\r<c>\xE0</c>\r", TPackEncoding::ANSI,
          u"\u0430", u"utf8"},
+        // The name is matched on the exact bytes: a letter of the code page
+        // whose low byte is an ASCII letter ("ѕ" U+0455, "ш" U+0448) is no match.
+        {"<SYSTEM>\r  <ENCODING>\xBETF8</ENCODING>\r</SYSTEM>\r<c>\xE0</c>\r", TPackEncoding::ANSI,
+         u"\u0430", U("ѕTF8")},
+        {"<SYSTEM>\r  <ENCODING>\xF8TML</ENCODING>\r</SYSTEM>\r<c>&#1046;</c>\r",
+         TPackEncoding::ANSI, u"&#1046;", U("шTML")},
         // No SYSTEM item: ANSI, and the item is created with the current name.
         {"<c>\xE0</c>\r", TPackEncoding::ANSI, u"\u0430", u"ANSI"},
     };
