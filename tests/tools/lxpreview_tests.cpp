@@ -465,7 +465,7 @@ TEST_F(Lxpreview, EveryStringQtTranslatesComesOutTranslated) {
                                   "--require",
                                   "100"};
     for (const char* f : {"AccessibleSearch.ui", "EditorWindow.ui", "ImportWizard.ui",
-                          "ItemWidgets.ui", "PromotedWidget.ui"})
+                          "ItemWidgets.ui", "PromotedWidget.ui", "DesignerNames.ui"})
         args.push_back(FormFile(f));
     for (const char* f : {"fMain.ui", "fOptions.ui", "AddressFrame.ui"})
         args.push_back(DemoFile(f));
@@ -558,6 +558,20 @@ TEST_F(Lxpreview, SavePackRefusesATextThePackWouldChange) {
     const auto texts = PackTexts(pack, "ClockSettings");
     EXPECT_EQ(texts.count("ClockSettings.lblPattern.text"), 0u);
     EXPECT_EQ(texts.at("ClockSettings.edtPattern.placeholderText"), "for example %H:%M");
+
+    // An HTML pack carries it (the '&' as a numeric reference), and the label
+    // shows it unchanged after the pack is applied.
+    const std::string html = Dir.File("clock-html.lng");
+    lx::TXMLTreeItem empty;
+    empty.SetEncoding(lx::TPackEncoding::HTML);
+    empty.SaveToFile(html);
+    TResult h = RunLxpreview(Dir, {FormFile("LiteralEntity.ui"), "--save-pack", html});
+    ASSERT_EQ(h.Code, 0) << h.Err;
+    EXPECT_EQ(PackTexts(html, "ClockSettings").at("ClockSettings.lblPattern.text"),
+              "Shown as {TIME:&lt;format&gt;}");
+    h = RunLxpreview(Dir, {FormFile("LiteralEntity.ui"), "--pack", html, "--dump"});
+    ASSERT_EQ(h.Code, 0) << h.Err;
+    EXPECT_EQ(ParseDump(h.Out)["ClockSettings.lblPattern.text"], "Shown as {TIME:&lt;format&gt;}");
 }
 
 // A new pack gets the language of --lcid or of its three-letter name; saving
