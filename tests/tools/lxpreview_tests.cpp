@@ -552,9 +552,10 @@ TEST_F(Lxpreview, SavePackRefusesATextThePackWouldChange) {
     const TResult r = RunLxpreview(Dir, {FormFile("LiteralEntity.ui"), "--save-pack", pack});
     EXPECT_EQ(r.Code, 1);
     EXPECT_NE(r.Err.find("ClockSettings.lblPattern.text: the text \"Shown as "
-                         "{TIME:&lt;format&gt;}\" cannot be stored"),
+                         "{TIME:&lt;format&gt;}\" cannot be stored in UTF8 pack (a literal"),
               std::string::npos)
         << r.Err;
+    EXPECT_EQ(r.Err.find("lblSize"), std::string::npos) << r.Err;
     const auto texts = PackTexts(pack, "ClockSettings");
     EXPECT_EQ(texts.count("ClockSettings.lblPattern.text"), 0u);
     EXPECT_EQ(texts.at("ClockSettings.edtPattern.placeholderText"), "for example %H:%M");
@@ -572,6 +573,22 @@ TEST_F(Lxpreview, SavePackRefusesATextThePackWouldChange) {
     h = RunLxpreview(Dir, {FormFile("LiteralEntity.ui"), "--pack", html, "--dump"});
     ASSERT_EQ(h.Code, 0) << h.Err;
     EXPECT_EQ(ParseDump(h.Out)["ClockSettings.lblPattern.text"], "Shown as {TIME:&lt;format&gt;}");
+    EXPECT_EQ(ParseDump(h.Out)["ClockSettings.lblSize.text"], "Schriftgröße");
+
+    // An ANSI pack (code page 1251) can hold neither: both are named.
+    const std::string ansi = Dir.File("clock-ansi.lng");
+    empty.SetEncoding(lx::TPackEncoding::ANSI);
+    empty.SaveToFile(ansi);
+    h = RunLxpreview(Dir, {FormFile("LiteralEntity.ui"), "--save-pack", ansi});
+    EXPECT_EQ(h.Code, 1);
+    EXPECT_NE(h.Err.find("ClockSettings.lblPattern.text: "), std::string::npos) << h.Err;
+    EXPECT_NE(h.Err.find("ClockSettings.lblSize.text: the text \"Schriftgröße\" cannot be stored "
+                         "in ANSI pack (the pack's code page lacks \"öß\")"),
+              std::string::npos)
+        << h.Err;
+    const auto kept = PackTexts(ansi, "ClockSettings");
+    EXPECT_EQ(kept.count("ClockSettings.lblSize.text"), 0u);
+    EXPECT_EQ(kept.at("ClockSettings.edtPattern.placeholderText"), "for example %H:%M");
 }
 
 // A new pack gets the language of --lcid or of its three-letter name; saving
@@ -709,6 +726,14 @@ TEST_F(Lxpreview, SavePackAdoptsAQtTranslationFile) {
     EXPECT_EQ(ReviewFlag(Dir.Path(), "DEU", "EditorWindow_actionQuit_toolTip"), "true");
     EXPECT_EQ(ReviewFlag(Dir.Path(), "DEU", "EditorWindow_menuView_title"), "true");
     EXPECT_EQ(ReviewFlag(Dir.Path(), "DEU", "EditorWindow_windowTitle"), "");
+
+    // Applied, the pack shows every translation the .ts has.
+    r = RunLxpreview(Dir, {form, "--pack", deu, "--dump"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    auto shown = ParseDump(r.Out);
+    EXPECT_EQ(shown["EditorWindow.actionSave.text"], "Notizen &speichern");
+    EXPECT_EQ(shown["EditorWindow.actionQuit.shortcut"], "Ctrl+B");
+    EXPECT_EQ(shown["EditorWindow.actionQuit.toolTip"], "Editor schließen");
 }
 
 // The picture shows the window at the size it was designed with, and a

@@ -3,6 +3,7 @@
 #include "engine/uArrayFuncions.h"
 #include "engine/uEngine.h"
 #include "engine/uIni.h"
+#include "engine/uPackCodec.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/Locales.h"
@@ -331,25 +332,22 @@ std::map<std::string, std::u16string> FormLeaves(TXMLTreeItem& pack, const std::
     return leaves;
 }
 
-// A text the pack's encoding cannot hold comes back changed from the file (a
-// literal "&lt;" as "<", a letter outside the code page as "?"): it is never
-// written silently.
-bool Storable(const std::u16string& text, TPackEncoding encoding, std::u16string& back) {
-    std::string bytes;
-    EncodeValueAppend(text, encoding, bytes);
-    back = DecodeValue(bytes, encoding);
-    return back == text;
-}
-
-// Sets a variable, unless its text would not read back: then names it and
-// returns false.
+// A text the pack's encoding cannot hold would come back changed from the
+// file (a literal "&lt;" as "<", a letter outside the code page as "?"): it is
+// never written silently.
 bool SetChecked(TXMLTreeItem& pack, const std::string& packFile, const std::string& path,
                 const std::u16string& text) {
-    std::u16string back;
-    if (!Storable(text, pack.GetEncoding(), back)) {
+    const TPackEncoding encoding = pack.GetEncoding();
+    if (!IsStorable(text, encoding)) {
+        std::string why;
+        if (HasUnstorableEscapes(text, encoding))
+            why = "a literal \"&lt;\" or \"&gt;\" reads back as \"<\" or \">\"";
+        const std::u16string lost = UnstorableChars(text, encoding);
+        if (!lost.empty())
+            why += std::string(why.empty() ? "" : "; ") + "the pack's code page lacks \"" +
+                   platform::Utf16ToUtf8(lost) + "\"";
         Note(packFile + ": " + path + ": the text \"" + Escaped(text) + "\" cannot be stored in " +
-             EncodingName(pack.GetEncoding()) + " pack (it would read back as \"" + Escaped(back) +
-             "\"); not written");
+             EncodingName(encoding) + " pack (" + why + "); not written");
         return false;
     }
     if (auto* item = static_cast<TXMLTreeItem*>(pack.AddGlobalItem(path)))
