@@ -747,11 +747,42 @@ TEST_F(Lxpreview, ScreenshotAtTheDesignedSizeWithSubForms) {
     EXPECT_EQ(image.width(), 640);
     EXPECT_EQ(image.height(), 420);
 
-    // fMain promotes AddressFrame twice; its texts come from AddressFrame.ui
-    // and are translated by the pack like the main form's.
-    r = RunLxpreview(Dir, {DemoFile("fMain.ui"), "--pack", DemoFile("lang/DEU.lng"), "--screenshot",
-                           Dir.File("main.png"), "--dump"});
-    ASSERT_EQ(r.Code, 0) << r.Err;
-    EXPECT_EQ(r.Out.find("AddressFrame"), std::string::npos) << "sub-form texts are its own";
-    EXPECT_EQ(r.Err.find("unable to create"), std::string::npos) << r.Err;
+    // A promoted sub-form is filled in from the .ui of its class beside the
+    // form, and its own form component translates it with the same pack;
+    // without that file the place stays an empty widget.
+    const std::string pack = Dir.File("card.lng");
+    WritePack(pack, 1031,
+              {{"PersonDialog.grpHome.title", "Zuhause"},
+               {"ContactCard.lblPhone.text", "Telefonnummer, privat oder dienstlich:"},
+               {"ContactCard.lblMail.text", "E-Mail:"}});
+    auto render = [&](bool withCard) {
+        fs::create_directories(Dir.File(withCard ? "with" : "without"));
+        const std::string folder = Dir.File(withCard ? "with" : "without");
+        fs::copy_file(FormFile("SubFormHost.ui"), folder + "/SubFormHost.ui",
+                      fs::copy_options::overwrite_existing);
+        if (withCard)
+            fs::copy_file(FormFile("ContactCard.ui"), folder + "/ContactCard.ui",
+                          fs::copy_options::overwrite_existing);
+        const std::string png = folder + "/shot.png";
+        const TResult res = RunLxpreview(
+            Dir, {folder + "/SubFormHost.ui", "--pack", pack, "--screenshot", png, "--dump"});
+        EXPECT_EQ(res.Code, 0) << res.Err;
+        QImage img;
+        EXPECT_TRUE(img.load(QString::fromStdString(png), "PNG"));
+        return std::make_pair(res, img);
+    };
+    const auto [plainRun, plain] = render(false);
+    const auto [filledRun, filled] = render(true);
+    EXPECT_EQ(filled.size(), QSize(360, 220));
+    EXPECT_EQ(filledRun.Err.find("unable to create"), std::string::npos) << filledRun.Err;
+    EXPECT_EQ(ParseDump(filledRun.Out)["PersonDialog.grpHome.title"], "Zuhause");
+    // The long translated label draws many more dark pixels than an empty box.
+    auto dark = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += qGray(img.pixel(x, y)) < 160;
+        return n;
+    };
+    EXPECT_GT(dark(filled), dark(plain) + 300);
 }

@@ -101,7 +101,7 @@ public:
         else if (bare == QLatin1String("TLXResource"))
             w = new TLXResource(parent);
         else if (parent && FDepth < 4 && !availableWidgets().contains(className))
-            w = SubForm(bare, parent);
+            w = SubForm(bare, parent, name);
         if (w) {
             w->setObjectName(name);
             return w;
@@ -113,14 +113,21 @@ private:
     QString FDir;
     int FDepth;
 
-    QWidget* SubForm(const QString& cls, QWidget* parent) {
+    QWidget* SubForm(const QString& cls, QWidget* parent, const QString& name) {
         QFile f(QDir(FDir).filePath(cls + QLatin1String(".ui")));
         if (!f.open(QIODevice::ReadOnly))
             return nullptr;
         TLoader sub(FDir, FDepth + 1);
         QWidget* w = sub.load(&f, parent);
-        if (w)
-            w->setWindowFlags(Qt::Widget);
+        if (!w)
+            return nullptr;
+        w->setWindowFlags(Qt::Widget);
+        // In the program the instance is of its own class, and a sub-form
+        // with its own form component finds its texts under the class name
+        // (ContactCard.lblPhone.text). The loaded stand-in is a plain widget,
+        // so its component files the instance under that name instead.
+        for (TLXForm* lx : w->findChildren<TLXForm*>(Qt::FindDirectChildrenOnly))
+            lx->GetRepository().Update(name.toStdString(), cls.toStdString());
         return w;
     }
 };
