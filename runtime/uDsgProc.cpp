@@ -58,7 +58,10 @@ std::vector<std::string>& AddedPropNames() {
 } // namespace
 
 void AddLocalisedPropNames(const std::string& names) {
-    for (const std::string& n : explode(names, ",", true)) {
+    for (std::string n : explode(names, ",", true)) {
+        const auto first = n.find_first_not_of(" \t");
+        const auto last = n.find_last_not_of(" \t");
+        n = first == std::string::npos ? std::string() : n.substr(first, last - first + 1);
         bool known = false;
         for (const std::string& k : LocalisedPropNames())
             known = known || platform::SameTextAscii(k, n);
