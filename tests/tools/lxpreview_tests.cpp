@@ -786,3 +786,40 @@ TEST_F(Lxpreview, ScreenshotAtTheDesignedSizeWithSubForms) {
     };
     EXPECT_GT(dark(filled), dark(plain) + 300);
 }
+
+// Designer's names with '_' come back from a pack file split at '_'
+// (label_2 as label > 2): saving again, updating and checking still see the
+// form's own variables, not missing and obsolete twins.
+TEST_F(Lxpreview, PacksOfDesignerNamesStayMatched) {
+    const std::string form = FormFile("DesignerNames.ui");
+    const std::string pack = Dir.File("DEU.lng");
+    TResult r = RunLxpreview(Dir, {form, "--save-pack", pack});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    r = RunLxpreview(Dir, {form, "--check", pack});
+    EXPECT_EQ(r.Code, 0) << r.Out;
+    EXPECT_NE(r.Out.find(pack + ": 0 missing, 0 obsolete\n"), std::string::npos) << r.Out;
+
+    r = RunLxpreview(Dir, {form, "--save-pack", pack});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Err.find("removed"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("replaced"), std::string::npos) << r.Err;
+
+    WritePack(pack, 1031,
+              {{"Dialog.label_2.text", "Anschluss:"},
+               {"Dialog.tw_tabs.Tabs.0.text", "Erweitert"},
+               {"Dialog.pushButton_7.text", "Alt"}});
+    r = RunLxpreview(Dir, {form, "--update-pack", pack, "--prune"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find(pack + ": 6 added and marked for review, 1 obsolete removed"),
+              std::string::npos)
+        << r.Out;
+    EXPECT_EQ(r.Out.find("added Dialog.label_2.text"), std::string::npos) << r.Out;
+    r = RunLxpreview(Dir, {form, "--pack", pack, "--dump"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    const auto shown = ParseDump(r.Out);
+    EXPECT_EQ(shown.at("Dialog.label_2.text"), "Anschluss:");
+    EXPECT_EQ(shown.at("Dialog.tw_tabs.Tabs.0.text"), "Erweitert");
+    EXPECT_EQ(shown.at("Dialog.pushButton_3.text"), "&Connect");
+    r = RunLxpreview(Dir, {form, "--check", pack});
+    EXPECT_EQ(r.Code, 0) << r.Out;
+}

@@ -328,15 +328,49 @@ std::unique_ptr<TXMLTreeItem> OpenPack(const std::string& file, std::string& err
     return pack;
 }
 
-// The leaves below a form's element of a pack, by '.' path.
-std::map<std::string, std::u16string> FormLeaves(TXMLTreeItem& pack, const std::string& root) {
-    std::map<std::string, std::u16string> leaves;
-    if (TTree* mine = pack.FindChild(root))
+// A pack file splits element names at '_' when it is read, so Designer's
+// `label_2` comes back as `label` > `2` (and the run-time resolver joins them
+// again). Paths are compared in that split form, ignoring ASCII case as tree
+// names do.
+std::string SplitPath(std::string path) {
+    std::replace(path.begin(), path.end(), '_', '.');
+    return path;
+}
+
+std::string PathKey(const std::string& path) {
+    std::string k = SplitPath(path);
+    for (char& c : k)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return k;
+}
+
+struct TLeaf {
+    std::string Path;
+    std::u16string Value;
+};
+
+// The leaves below a form's element of a pack, by PathKey.
+std::map<std::string, TLeaf> FormLeaves(TXMLTreeItem& pack, const std::string& root) {
+    std::map<std::string, TLeaf> leaves;
+    if (TTree* mine = pack.GetItem_F(SplitPath(root)))
         mine->ForEach([&](TTree* n) {
             if (n->GetCount() == 0)
-                leaves[n->GetFullName()] = static_cast<TXMLTreeItem*>(n)->GetText();
+                leaves[PathKey(n->GetFullName())] = {n->GetFullName(),
+                                                     static_cast<TXMLTreeItem*>(n)->GetText()};
         });
     return leaves;
+}
+
+// Removes a leaf and the branches it leaves empty.
+void DeleteLeaf(TTree* n) {
+    TTree* up = n->GetParent();
+    n->Delete();
+    while (up && up->GetParent() && up->GetCount() == 0) {
+        TTree* next = up->GetParent();
+        up->Delete();
+        up = next;
+    }
 }
 
 // A text the pack's encoding cannot hold would come back changed from the
@@ -444,8 +478,14 @@ int SavePack(const TArgs& a, std::vector<TLoadedForm>& forms, TTsFile* ts) {
     TAdoption adoption;
     for (auto& f : forms) {
         const auto old = FormLeaves(*pack, f.Root);
-        if (TTree* mine = pack->FindChild(f.Root))
-            mine->Clear();
+        // The form's texts are written from scratch, in the place the form
+        // had in the pack.
+        if (TTree* mine = pack->GetItem_F(SplitPath(f.Root))) {
+            if (platform::SameTextAscii(mine->GetName(), f.Root))
+                mine->Clear();
+            else
+                DeleteLeaf(mine);
+        }
         std::set<std::string> written;
         for (const auto& t : f.Texts) {
             const std::u16string text = ts ? Adopt(f, t, *ts, adoption) : t.Value;
@@ -453,15 +493,15 @@ int SavePack(const TArgs& a, std::vector<TLoadedForm>& forms, TTsFile* ts) {
                 refused = true;
                 continue;
             }
-            written.insert(t.Path);
-            const auto it = old.find(t.Path);
-            if (it != old.end() && it->second != text)
-                Note(file + ": " + t.Path + ": \"" + Escaped(it->second) + "\" replaced by \"" +
-                     Escaped(text) + "\"");
+            written.insert(PathKey(t.Path));
+            const auto it = old.find(PathKey(t.Path));
+            if (it != old.end() && it->second.Value != text)
+                Note(file + ": " + t.Path + ": \"" + Escaped(it->second.Value) +
+                     "\" replaced by \"" + Escaped(text) + "\"");
         }
-        for (const auto& [path, value] : old)
-            if (!written.count(path) && !value.empty())
-                Note(file + ": " + path + ": \"" + Escaped(value) + "\" removed");
+        for (const auto& [key, leaf] : old)
+            if (!written.count(key) && !leaf.Value.empty())
+                Note(file + ": " + leaf.Path + ": \"" + Escaped(leaf.Value) + "\" removed");
     }
     try {
         pack->SetTreeSeparator('_');
@@ -493,10 +533,11 @@ int UpdatePacks(const TArgs& a, std::vector<TLoadedForm>& forms, TTsFile* ts) {
         TAdoption adoption;
         std::vector<std::string> added, obsolete;
         for (auto& f : forms) {
+            const auto leaves = FormLeaves(*pack, f.Root);
             std::set<std::string> current;
             for (const auto& t : f.Texts) {
-                current.insert(t.Path);
-                if (pack->GetItem_F(t.Path))
+                current.insert(PathKey(t.Path));
+                if (leaves.count(PathKey(t.Path)))
                     continue;
                 const std::u16string text = ts ? Adopt(f, t, *ts, adoption) : t.Value;
                 if (!SetChecked(*pack, file, t.Path, text)) {
@@ -505,25 +546,17 @@ int UpdatePacks(const TArgs& a, std::vector<TLoadedForm>& forms, TTsFile* ts) {
                 }
                 added.push_back(t.Path);
             }
-            for (const auto& [path, value] : FormLeaves(*pack, f.Root))
-                if (!current.count(path))
-                    obsolete.push_back(path);
+            for (const auto& [key, leaf] : leaves)
+                if (!current.count(key))
+                    obsolete.push_back(leaf.Path);
         }
         for (const auto& p : added)
             std::printf("%s: added %s\n", file.c_str(), p.c_str());
         for (const auto& p : obsolete) {
             std::printf("%s: %s %s\n", file.c_str(), a.Prune ? "removed" : "obsolete", p.c_str());
             if (a.Prune)
-                if (TTree* n = pack->GetItem_F(p)) {
-                    // Remove the leaf and the branches it leaves empty.
-                    TTree* up = n->GetParent();
-                    n->Delete();
-                    while (up && up->GetParent() && up->GetCount() == 0) {
-                        TTree* next = up->GetParent();
-                        up->Delete();
-                        up = next;
-                    }
-                }
+                if (TTree* n = pack->GetItem_F(p))
+                    DeleteLeaf(n);
         }
         if (!added.empty() || (a.Prune && !obsolete.empty())) {
             try {
@@ -565,18 +598,19 @@ int CheckPacks(const TArgs& a, const std::vector<TLoadedForm>& forms) {
         }
         std::size_t missing = 0, obsolete = 0;
         for (const auto& f : forms) {
+            const auto leaves = FormLeaves(*pack, f.Root);
             std::set<std::string> current;
             for (const auto& t : f.Texts) {
-                current.insert(t.Path);
-                if (!pack->GetItem_F(t.Path)) {
+                current.insert(PathKey(t.Path));
+                if (!leaves.count(PathKey(t.Path))) {
                     ++missing;
                     std::printf("%s: missing %s\n", file.c_str(), t.Path.c_str());
                 }
             }
-            for (const auto& [path, value] : FormLeaves(*pack, f.Root))
-                if (!current.count(path)) {
+            for (const auto& [key, leaf] : leaves)
+                if (!current.count(key)) {
                     ++obsolete;
-                    std::printf("%s: obsolete %s\n", file.c_str(), path.c_str());
+                    std::printf("%s: obsolete %s\n", file.c_str(), leaf.Path.c_str());
                 }
         }
         std::printf("%s: %zu missing, %zu obsolete\n", file.c_str(), missing, obsolete);
