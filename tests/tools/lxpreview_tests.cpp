@@ -687,6 +687,7 @@ TEST_F(Lxpreview, SavePackAdoptsAQtTranslationFile) {
         {"&amp;File", {"&amp;Datei", true}},
         {"&amp;Save the notes", {"Notizen &amp;speichern", true}},
         {"Ctrl+Q", {"Ctrl+B", true}},
+        {"Ctrl+S", {"Sichern", true}},
         {"Close the editor", {"Editor schließen", false}},
     };
     std::size_t pos = 0;
@@ -706,7 +707,7 @@ TEST_F(Lxpreview, SavePackAdoptsAQtTranslationFile) {
         }
         pos = end;
     }
-    ASSERT_EQ(translated, 5);
+    ASSERT_EQ(translated, 6);
     Dir.Write("app_de.ts", content);
 
     const std::string deu = Dir.File("DEU.lng");
@@ -721,6 +722,9 @@ TEST_F(Lxpreview, SavePackAdoptsAQtTranslationFile) {
     EXPECT_EQ(texts.at("EditorWindow.menuFile.title"), "&Datei");
     EXPECT_EQ(texts.at("EditorWindow.actionSave.text"), "Notizen &speichern");
     EXPECT_EQ(texts.at("EditorWindow.actionQuit.shortcut"), "Ctrl+B");
+    // "Sichern" is no key sequence: the designed one stays, for review.
+    EXPECT_EQ(texts.at("EditorWindow.actionSave.shortcut"), "Ctrl+S");
+    EXPECT_EQ(ReviewFlag(Dir.Path(), "DEU", "EditorWindow_actionSave_shortcut"), "true");
     EXPECT_EQ(texts.at("EditorWindow.actionQuit.toolTip"), "Editor schließen");
     EXPECT_EQ(texts.at("EditorWindow.menuView.title"), "&View");
     EXPECT_EQ(ReviewFlag(Dir.Path(), "DEU", "EditorWindow_actionQuit_toolTip"), "true");

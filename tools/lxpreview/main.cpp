@@ -423,9 +423,27 @@ std::u16string Adopt(const TLoadedForm& f, const TFormText& t, TTsFile& ts, TAdo
     }
     it->second.Used = true;
     QString text = it->second.Translation;
-    if (t.Ui->Prop == QLatin1String("shortcut"))
-        text = QKeySequence::fromString(text, QKeySequence::NativeText)
-                   .toString(QKeySequence::PortableText);
+    if (t.Ui->Prop == QLatin1String("shortcut")) {
+        // Packs hold shortcuts in Qt's portable form. One that is no key
+        // sequence here would leave the action without a shortcut: the
+        // designed one stays, marked for review.
+        auto portable = [](const QString& v, QKeySequence::SequenceFormat format) {
+            const QKeySequence key = QKeySequence::fromString(v, format);
+            for (int i = 0; i < key.count(); ++i)
+                if (key[i].key() == Qt::Key_unknown)
+                    return QString();
+            return key.toString(QKeySequence::PortableText);
+        };
+        QString key = portable(text, QKeySequence::NativeText);
+        if (key.isEmpty())
+            key = portable(text, QKeySequence::PortableText);
+        if (key.isEmpty()) {
+            ++a.Missing;
+            a.Review.push_back(t.Path);
+            return t.Value;
+        }
+        text = key;
+    }
     if (it->second.Finished) {
         ++a.Finished;
     } else {
