@@ -78,9 +78,15 @@ bool TLXComponent::event(QEvent* e) {
     return QWidget::event(e);
 }
 
+// The watched widget may have become part of a larger window since the
+// component was created (uic builds a tab page without a parent and adds it
+// to the tabs later), and its Show comes before the window's own: the whole
+// window the component is in now loads, its application component first.
 bool TLXComponent::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FWatched && event->type() == QEvent::Show && FLoading)
-        LoadedForWindow(FWatched);
+    if (watched == FWatched && event->type() == QEvent::Show && FLoading) {
+        WatchWindow();
+        LoadedForWindow(window());
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -10,6 +10,10 @@
 #include "ui_fStats.h"
 
 #include <QDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -44,17 +48,31 @@ public:
     Ui::fStats ui;
 };
 
+// A reusable sub-form with a form component of its own, built as uic builds
+// one (its widgets first, then the component).
+class AddrFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit AddrFrame(QWidget* parent) : QWidget(parent) {
+        Street = new QLabel(QStringLiteral("Street"), this);
+        Street->setObjectName(QStringLiteral("lblStreet"));
+        (new TLXForm(this))->setObjectName(QStringLiteral("lxAddr"));
+    }
+    QLabel* Street;
+};
+
 using TTexts = std::map<std::string, std::string>;
 
 // Packs written before notr texts were left out hold every text of the form.
-void WritePack(const std::string& file, unsigned lcid, const TTexts& texts) {
+void WritePack(const std::string& file, unsigned lcid, const TTexts& texts,
+               const std::string& form = "fStats") {
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     TXMLTreeItem pack;
     pack.SetEncoding(TPackEncoding::UTF8);
     pack.SetLCID(lcid);
     pack.SetTreeSeparator('.');
     for (const auto& [path, value] : texts)
-        static_cast<TXMLTreeItem*>(pack.AddGlobalItem("fStats." + path))
+        static_cast<TXMLTreeItem*>(pack.AddGlobalItem(form.empty() ? path : form + "." + path))
             ->SetText(platform::Utf8ToUtf16(value));
     pack.SetTreeSeparator('_');
     pack.SaveToFile(file);
@@ -138,3 +156,64 @@ TEST_F(ProgramWindows, WhatTheProgramPutsIntoAWidgetStays) {
     EXPECT_EQ(dlg.ui.lblCount->text(), QStringLiteral("13 files"));
     EXPECT_TRUE(UI.Questions().empty());
 }
+
+// The main window as uic builds it: the tab page is made without a parent and
+// added to the tabs later, the sub-forms on it exist before the application
+// component, and the constructor picks the language before the first show.
+struct TMainWindow {
+    QMainWindow Main;
+    QLabel* Title;
+    AddrFrame* Home;
+    AddrFrame* Work;
+    TLXApp* App;
+    TMainWindow() {
+        Main.setObjectName(QStringLiteral("fMain"));
+        auto* central = new QWidget(&Main);
+        central->setObjectName(QStringLiteral("central"));
+        Title = new QLabel(QStringLiteral("Customers"), central);
+        Title->setObjectName(QStringLiteral("lblTitle"));
+        auto* tabs = new QTabWidget(central);
+        tabs->setObjectName(QStringLiteral("tabs"));
+        auto* page = new QWidget();
+        page->setObjectName(QStringLiteral("tabCustomer"));
+        Home = new AddrFrame(page);
+        Home->setObjectName(QStringLiteral("addrHome"));
+        Work = new AddrFrame(page);
+        Work->setObjectName(QStringLiteral("addrWork"));
+        tabs->addTab(page, QStringLiteral("Customer"));
+        (new TLXForm(central))->setObjectName(QStringLiteral("lxForm"));
+        App = new TLXApp(central);
+        App->setObjectName(QStringLiteral("lxApp"));
+        App->SetPackFolder("\\lang\\");
+        Main.setCentralWidget(central);
+        App->SetCurrentPack("RUS");
+    }
+};
+
+void WriteMainPacks(const std::string& folder) {
+    WritePack(folder + "ENU.lng", 1033,
+              {{"fMain.lblTitle.text", "Customers"},
+               {"AddrFrame.lblStreet.text", "Street"},
+               {"fLogin.lblUser.text", "User"}},
+              "");
+    WritePack(folder + "RUS.lng", 1049,
+              {{"fMain.lblTitle.text", "Клиенты"},
+               {"AddrFrame.lblStreet.text", "Улица"},
+               {"fLogin.lblUser.text", "Пользователь"}},
+              "");
+}
+
+TEST_F(ProgramWindows, SubFormsOnTheStartPageStartInTheChosenLanguage) {
+    WriteMainPacks(Lang(""));
+    TMainWindow w;
+    w.Main.show();
+    EXPECT_EQ(w.Title->text(), QString::fromUtf8("Клиенты"));
+    EXPECT_EQ(w.Home->Street->text(), QString::fromUtf8("Улица"));
+    EXPECT_EQ(w.Work->Street->text(), QString::fromUtf8("Улица"));
+    w.App->SetCurrentPack("ENU");
+    EXPECT_EQ(w.Home->Street->text(), QStringLiteral("Street"));
+    EXPECT_EQ(w.Work->Street->text(), QStringLiteral("Street"));
+    EXPECT_TRUE(UI.Questions().empty());
+}
+
+#include "program_tests.moc"
