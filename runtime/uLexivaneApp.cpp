@@ -31,8 +31,12 @@ std::string PackNameOf(const std::string& value) {
 } // namespace
 
 TXMLApp::TXMLApp(QWidget* parent) : TLXComponent(parent), FLanguages(new QObject(this)) {
-    if (!IsDesigning())
+    // At run time the component is the application's from its creation on:
+    // a dialog shown before the main window (a login) asks it for the pack.
+    if (!IsDesigning()) {
+        XMLAppServer().SetApp(this);
         return;
+    }
     TXMLAppServer& server = XMLAppServer();
     std::string unit;
     const std::string myUnit = DesignServices().GetUnitFileName(this);

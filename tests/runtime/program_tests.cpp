@@ -216,4 +216,25 @@ TEST_F(ProgramWindows, SubFormsOnTheStartPageStartInTheChosenLanguage) {
     EXPECT_TRUE(UI.Questions().empty());
 }
 
+// A login dialog runs before the main window is shown.
+TEST_F(ProgramWindows, DialogBeforeTheMainWindowTakesTheChosenLanguage) {
+    WriteMainPacks(Lang(""));
+    TMainWindow w;
+    QDialog login;
+    login.setObjectName(QStringLiteral("fLogin"));
+    auto* user = new QLabel(QStringLiteral("User"), &login);
+    user->setObjectName(QStringLiteral("lblUser"));
+    (new TLXForm(&login))->setObjectName(QStringLiteral("lxLogin"));
+    QString shown;
+    QTimer::singleShot(0, &login, [&] {
+        shown = user->text();
+        login.accept();
+    });
+    login.exec();
+    EXPECT_EQ(shown, QString::fromUtf8("Пользователь"));
+    w.Main.show();
+    EXPECT_EQ(w.Title->text(), QString::fromUtf8("Клиенты"));
+    EXPECT_TRUE(UI.Questions().empty());
+}
+
 #include "program_tests.moc"
