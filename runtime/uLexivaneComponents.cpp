@@ -185,6 +185,27 @@ void TXMLBaseClass::SetStatus(TXMLClientStatus value) {
     FStatus = value;
 }
 
+// The record's pack lies in the record's pack folder (relative to the
+// program, as the application component resolves it), not in the folder the
+// program was started from. A full path is kept when that file exists (the
+// pack folder setter stores one); on another machine its file name is looked
+// for in the pack folder.
+namespace {
+
+std::string RecordPackFileName(const TXMLAppData& d) {
+    if (d.CurrentPack.empty())
+        return {};
+    const std::string pack = platform::ToNativeSeparators(d.CurrentPack);
+    if (platform::IsAbsolutePath(d.CurrentPack) &&
+        platform::FileExists(TXMLAppServer::CacheKey(pack)))
+        return pack;
+    const auto slash = pack.find_last_of('/');
+    return ResolvePackFolder(d.PackFolder) +
+           (slash == std::string::npos ? pack : pack.substr(slash + 1));
+}
+
+} // namespace
+
 // The pack an application component or the embedded record supplies for
 // this component ("" when neither does); it reads the record once.
 std::string TXMLBaseClass::SuppliedPackFileName() const {
@@ -194,7 +215,7 @@ std::string TXMLBaseClass::SuppliedPackFileName() const {
                                                                    : std::string();
     TXMLAppData d;
     if (server.ReadDataFromResource(d) && (d.ForcedUseXMLApp || FStatus == csUseXMLApp))
-        return d.CurrentPack;
+        return RecordPackFileName(d);
     return {};
 }
 

@@ -491,12 +491,19 @@ TEST_F(Lexivane, WhichPackAFormUses) {
     EXPECT_TRUE(f.Lx->IsRealyWorkAlone());
     EXPECT_EQ(f.Lx->GetFileName(), "\\lang\\own.lng");
 
-    // The embedded record names a pack.
-    DesignServices().ReadDataFromResFile = [](TXMLAppDataBlock& b) {
-        b = EncodeXMLAppData({true, false, "/packs/REC.LNG", "\\lang\\", "u.cpp"});
+    // The embedded record names a pack: a full path when that file exists,
+    // else the file in the record's pack folder.
+    std::string recorded = "/nowhere/REC.LNG";
+    DesignServices().ReadDataFromResFile = [&recorded](TXMLAppDataBlock& b) {
+        b = EncodeXMLAppData({true, false, recorded, "\\lang\\", "u.cpp"});
         return true;
     };
-    EXPECT_EQ(f.Lx->GetManFileName(), "/packs/REC.LNG");
+    EXPECT_EQ(f.Lx->GetManFileName(), Lang("REC.LNG"));
+    recorded = "REC.LNG";
+    EXPECT_EQ(f.Lx->GetManFileName(), Lang("REC.LNG"));
+    recorded = Dir.Path() + "/packs/REC.LNG";
+    WritePack(recorded, 0, {});
+    EXPECT_EQ(f.Lx->GetManFileName(), recorded);
     EXPECT_FALSE(f.Lx->IsRealyWorkAlone());
     f.Lx->SetStatus(TXMLBaseClass::csWorkAlone);
     EXPECT_EQ(f.Lx->GetManFileName(), Lang("own.lng"));
