@@ -430,16 +430,32 @@ public:
     bool SetCurrentPack(const std::string& value) override;
     void DetectLanguage() override;
 
+    /// Called with LanguageApplied, before the signal.
+    std::function<void(TXMLIDEApp* sender, unsigned languageID, const std::string& languageFileName,
+                       const std::string& languageName, bool first)>
+        OnLanguageApplied;
+    /// Announces the first language: called when the components of the
+    /// component's window have loaded (LoadedForWindow does it).
+    void AnnounceFirstLanguage();
+
 signals:
     /// The language changed (after OnAppLangChanged).
     void AppLangChanged(unsigned languageID, const QString& languageFileName,
                         const QString& languageName);
+    /// The start-up hook for texts built in code: a pack was applied, the
+    /// first one included (`first`: the language the program starts in, once
+    /// every component of the application component's window has it; then
+    /// after every change of language, following AppLangChanged).
+    void LanguageApplied(unsigned languageID, const QString& languageFileName,
+                         const QString& languageName, bool first);
 
 protected:
     void Loaded() override;
 
 private:
     void FireAppLangChanged();
+    void FireLanguageApplied(bool first);
+    bool FFirstAnnounced = false;
     void MenuItemClicked(QAction* item);
     QPointer<QMenu> FMenu;
     QString FMenuName;

@@ -232,31 +232,63 @@ void TXMLIDEApp::MenuItemClicked(QAction* item) {
 void TXMLIDEApp::LoadLanguage() {
     TXMLApp::LoadLanguage();
     FireAppLangChanged();
+    FFirstAnnounced = true;
+    FireLanguageApplied(false);
 }
 
 bool TXMLIDEApp::SetCurrentPack(const std::string& value) {
     return TXMLApp::SetCurrentPack(value);
 }
 
-void TXMLIDEApp::FireAppLangChanged() {
-    const std::string path = GetCurrentPackPath();
-    unsigned lcid = 0;
+namespace {
+
+// The locale identifier of the current pack and its language's name.
+void CurrentLanguage(const std::string& path, unsigned& lcid, std::string& name) {
+    lcid = 0;
     try {
         if (TXMLTreeItem* tree = XMLAppServer().GetXMLData(path))
             lcid = tree->GetLCID();
     } catch (const std::exception&) {
         lcid = 0;
     }
-    std::string name;
+    name.clear();
     if (lcid) {
         name = ReplaceBetween("(", ")", "", platform::EnglishDisplayNameOfLCID(lcid), true);
         const auto b = name.find_first_not_of(' ');
         name = b == std::string::npos ? std::string()
                                       : name.substr(b, name.find_last_not_of(' ') - b + 1);
     }
+}
+
+} // namespace
+
+void TXMLIDEApp::FireAppLangChanged() {
+    const std::string path = GetCurrentPackPath();
+    unsigned lcid = 0;
+    std::string name;
+    CurrentLanguage(path, lcid, name);
     if (OnAppLangChanged)
         OnAppLangChanged(this, lcid, path, name);
     emit AppLangChanged(lcid, QString::fromStdString(path), QString::fromStdString(name));
+}
+
+void TXMLIDEApp::FireLanguageApplied(bool first) {
+    const std::string path = GetCurrentPackPath();
+    if (path.empty())
+        return; // no pack, nothing applied
+    unsigned lcid = 0;
+    std::string name;
+    CurrentLanguage(path, lcid, name);
+    if (OnLanguageApplied)
+        OnLanguageApplied(this, lcid, path, name, first);
+    emit LanguageApplied(lcid, QString::fromStdString(path), QString::fromStdString(name), first);
+}
+
+void TXMLIDEApp::AnnounceFirstLanguage() {
+    if (FFirstAnnounced || IsDesigning() || !GetActive())
+        return;
+    FFirstAnnounced = true;
+    FireLanguageApplied(true);
 }
 
 void TXMLIDEApp::DetectLanguage() {

@@ -107,11 +107,19 @@ void TLXComponent::LoadedForWindow(QWidget* window) {
     std::stable_partition(all.begin(), all.end(),
                           [](TLXComponent* c) { return qobject_cast<TXMLApp*>(c) != nullptr; });
     QList<QPointer<TLXComponent>> guarded;
-    for (TLXComponent* c : all)
+    QList<QPointer<TXMLIDEApp>> starting;
+    for (TLXComponent* c : all) {
         guarded.append(c);
+        if (auto* app = qobject_cast<TXMLIDEApp*>(c); app && app->IsLoading())
+            starting.append(app);
+    }
     for (const auto& c : guarded)
         if (c)
             c->EnsureLoaded();
+    // Every component of the window has the first language now.
+    for (const auto& app : starting)
+        if (app)
+            app->AnnounceFirstLanguage();
 }
 
 bool TLXComponent::LoadAndApply(const std::string& fileName) {

@@ -10,6 +10,7 @@
 #include "ui_fStats.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTabWidget>
@@ -21,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace lx;
 
@@ -206,13 +208,28 @@ void WriteMainPacks(const std::string& folder) {
 TEST_F(ProgramWindows, SubFormsOnTheStartPageStartInTheChosenLanguage) {
     WriteMainPacks(Lang(""));
     TMainWindow w;
+    // The start-up hook: every applied language, the first included, once the
+    // window's components have it.
+    std::vector<std::string> applied;
+    QObject::connect(w.App, &TXMLIDEApp::LanguageApplied,
+                     [&](unsigned id, const QString& file, const QString& name, bool first) {
+                         applied.push_back(std::to_string(id) + " " +
+                                           QFileInfo(file).fileName().toStdString() + " " +
+                                           name.toStdString() + (first ? " first " : " ") +
+                                           w.Home->Street->text().toStdString());
+                     });
     w.Main.show();
+    EXPECT_EQ(applied, std::vector<std::string>{"1049 RUS.lng Russian first Улица"});
     EXPECT_EQ(w.Title->text(), QString::fromUtf8("Клиенты"));
     EXPECT_EQ(w.Home->Street->text(), QString::fromUtf8("Улица"));
     EXPECT_EQ(w.Work->Street->text(), QString::fromUtf8("Улица"));
     w.App->SetCurrentPack("ENU");
     EXPECT_EQ(w.Home->Street->text(), QStringLiteral("Street"));
     EXPECT_EQ(w.Work->Street->text(), QStringLiteral("Street"));
+    w.Main.hide();
+    w.Main.show();
+    EXPECT_EQ(applied, (std::vector<std::string>{"1049 RUS.lng Russian first Улица",
+                                                 "1033 ENU.lng English Street"}));
     EXPECT_TRUE(UI.Questions().empty());
 }
 
