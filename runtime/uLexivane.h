@@ -7,6 +7,7 @@
 #include "host/uHost.h"
 #include "uDsgProc.h"
 #include "uRepository.h"
+#include "uResUtils.h"
 
 #include <QAction>
 #include <QMenu>
@@ -301,9 +302,10 @@ public:
 };
 
 /// The resource-string component: translates the program's resource strings
-/// (see uResourceString.h). It writes the pack's resourcestring items into the
-/// localised copy <program>.dlng and makes it the active translation; the copy
-/// is deleted when the component goes away. A component whose repository is
+/// (see uResourceString.h). It makes the pack's resourcestring items the
+/// active translation, kept in memory, and writes them into the localised copy
+/// <program>.dlng where the program's folder can be written; the copy is
+/// deleted when the component goes away. A component whose repository is
 /// empty files each string in packs under its string-table identifier.
 class TXMLResource : public TXMLBaseClass {
     Q_OBJECT
@@ -322,17 +324,23 @@ public:
     bool ApplyTree(TXMLTreeItem* tree) override;
     /// Writes the pack's resource strings as a translated table into
     /// `fileName` (atomically). Returns false, after the "Can not update file"
-    /// message, when the file cannot be written. Throws ELXError for a
+    /// message naming the file and the reason, when it cannot be written. Throws ELXError for a
     /// resourcestring item whose name is not a number.
     bool WriteResourceStrings(const std::string& fileName, TXMLTreeItem* tree);
     /// <program>.dlng beside the program.
     static std::string CopyFileName();
     bool IsCopyActive() const { return FActive; }
+    /// Whether this component wrote the copy beside the program.
+    bool IsCopyWritten() const { return FCopyWritten; }
 
 private:
     void ReleaseCopy();
+    /// The pack's resource strings as whole blocks, the program's own texts
+    /// filling the positions the pack leaves empty.
+    std::vector<TStringBlock> TranslatedBlocks(TXMLTreeItem* tree) const;
     TSRRepository FRepository;
     bool FActive = false;
+    bool FCopyWritten = false;
 };
 
 /// The published resource-string component.
