@@ -32,6 +32,10 @@ inline constexpr const char* rsXMLAppExists =
     "Component TXMLApp already exists. Application can not have more then one TXMLApp component!";
 inline constexpr const char* rsCouldDeleteTmlFile = "Could not delete %s file";
 inline constexpr const char* rsCannotUpdateFile = "Can not update file";
+inline constexpr const char* rsCannotReadPack =
+    "The language pack %1 cannot be read: %2 (at byte %3). The language stays as it is.";
+inline constexpr const char* rsNoPackFolder = "No language packs: the folder %1 does not exist";
+inline constexpr const char* rsNoPacks = "No language packs in %1";
 inline constexpr const char* rsXMLAppDataTooLong =
     "The language settings do not fit the embedded record: current pack, pack folder and unit "
     "file name together may hold at most 1010 bytes.";

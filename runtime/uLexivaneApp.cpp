@@ -3,6 +3,7 @@
 
 #include "engine/uFindStrUtilsPro.h"
 #include "host/uHost.h"
+#include "host/uHostUI.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Locales.h"
@@ -11,6 +12,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
+
+#include <cstdio>
 
 namespace lx {
 
@@ -128,6 +131,26 @@ bool TXMLApp::SetCurrentPack(const std::string& value) {
     if (!spelling.empty() && platform::SameTextAscii(spelling, FCurrentPackName) &&
         GetCurrentPack() == spelling)
         return false;
+    // A pack that cannot be read is refused before anything changes: it would
+    // be remembered and fail at every start.
+    if (!spelling.empty() && !IsDesigning()) {
+        const std::string path = GetCompletePackFolder() + spelling;
+        try {
+            XMLAppServer().GetXMLData(path);
+        } catch (const EXMLParseError& e) {
+            host::HostUI().ShowError(
+                QString::fromLatin1(rsCannotReadPack)
+                    .arg(QString::fromStdString(path), QString::fromUtf8(e.what()))
+                    .arg(e.Offset()));
+            return false;
+        } catch (const std::exception& e) {
+            host::HostUI().ShowError(
+                QString::fromLatin1(rsCannotReadPack)
+                    .arg(QString::fromStdString(path), QString::fromUtf8(e.what()))
+                    .arg(0));
+            return false;
+        }
+    }
     FCurrentPackName = name;
     WriteEmbeddedData(true, false);
     if (GetActive() && !IsDesigning())
@@ -202,6 +225,19 @@ void TXMLIDEApp::BuildLanguagesMenu() {
     for (QActionGroup* g :
          FMenu->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly))
         delete g;
+    if (GetPacksCount() == 0) {
+        // Say why the menu is empty rather than leave it silently so.
+        const QString folder = QString::fromStdString(GetCompletePackFolder());
+        const QString text = (platform::DirectoryExists(GetCompletePackFolder())
+                                  ? QString::fromLatin1(rsNoPacks)
+                                  : QString::fromLatin1(rsNoPackFolder))
+                                 .arg(folder);
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        QAction* none = FMenu->addAction(text);
+        none->setObjectName(QStringLiteral("mi_lng_none"));
+        none->setEnabled(false);
+        return;
+    }
     auto* group = new QActionGroup(FMenu);
     group->setExclusive(true);
     const std::string current = GetCurrentPack();
@@ -226,7 +262,12 @@ void TXMLIDEApp::MenuItemClicked(QAction* item) {
     const int tag = item->data().toInt();
     if (tag >= 0 && tag < GetPacksCount())
         SetCurrentPack(Packs()[static_cast<std::size_t>(tag)]);
-    item->setChecked(true);
+    // The item of the pack that is current now: the clicked one, or the
+    // previous one when the switch was refused.
+    const std::string current = GetCurrentPack();
+    for (QAction* a : FMenu ? FMenu->actions() : QList<QAction*>())
+        if (a->objectName().startsWith(QLatin1String("mi_lng_")) && a->isCheckable())
+            a->setChecked(platform::SameTextAscii(GetPack(a->data().toInt()), current));
 }
 
 void TXMLIDEApp::LoadLanguage() {
