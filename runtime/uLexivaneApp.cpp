@@ -11,7 +11,11 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -313,6 +317,35 @@ void TXMLIDEApp::FireAppLangChanged() {
     emit AppLangChanged(lcid, QString::fromStdString(path), QString::fromStdString(name));
 }
 
+namespace {
+
+QPointer<QTranslator> gQtTranslator;
+
+// Qt's own texts (standard buttons, its dialogs) in the language of the pack:
+// the translations Qt ships for that locale replace those of the previous
+// pack. A language Qt has none for (English) gets Qt's own texts back.
+void FollowLocaleOfPack(unsigned lcid) {
+    QCoreApplication* app = QCoreApplication::instance();
+    const std::string localeName = platform::LocaleNameOfLCID(lcid);
+    if (!app || !lcid || localeName.empty())
+        return;
+    const QLocale locale(QString::fromStdString(localeName));
+    if (gQtTranslator) {
+        QCoreApplication::removeTranslator(gQtTranslator);
+        delete gQtTranslator;
+    }
+    auto* translator = new QTranslator(app);
+    if (translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        gQtTranslator = translator;
+    } else {
+        delete translator;
+    }
+}
+
+} // namespace
+
 void TXMLIDEApp::FireLanguageApplied(bool first) {
     const std::string path = GetCurrentPackPath();
     if (path.empty())
@@ -320,6 +353,7 @@ void TXMLIDEApp::FireLanguageApplied(bool first) {
     unsigned lcid = 0;
     std::string name;
     CurrentLanguage(path, lcid, name);
+    FollowLocaleOfPack(lcid);
     if (OnLanguageApplied)
         OnLanguageApplied(this, lcid, path, name, first);
     emit LanguageApplied(lcid, QString::fromStdString(path), QString::fromStdString(name), first);

@@ -10,9 +10,11 @@
 #include "ui_fStats.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -252,6 +254,28 @@ TEST_F(ProgramWindows, DialogBeforeTheMainWindowTakesTheChosenLanguage) {
     w.Main.show();
     EXPECT_EQ(w.Title->text(), QString::fromUtf8("Клиенты"));
     EXPECT_TRUE(UI.Questions().empty());
+}
+
+// Qt's own texts (standard buttons, its dialogs) follow the pack's language.
+TEST_F(ProgramWindows, QtsOwnTextsFollowThePack) {
+    WriteMainPacks(Lang(""));
+    WritePack(Lang("ARA.lng"), 1025, {{"fMain.lblTitle.text", "عملاء"}}, "");
+    TMainWindow w;
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                         w.Main.centralWidget());
+    const auto cancelText = [&] {
+        QCoreApplication::processEvents(); // Qt hands the change of language on
+        return buttons->button(QDialogButtonBox::Cancel)->text();
+    };
+    w.Main.show();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("Отмена"));
+    EXPECT_EQ(cancelText(), QString::fromUtf8("Отмена"));
+
+    w.App->SetCurrentPack("ARA");
+    EXPECT_NE(cancelText(), QString::fromUtf8("Отмена"));
+
+    w.App->SetCurrentPack("ENU"); // Qt's own English, left to right
+    EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
 }
 
 #include "program_tests.moc"
