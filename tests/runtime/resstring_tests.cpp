@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -302,36 +303,48 @@ TEST_F(ResStrings, WithoutARepositoryStringsGoByIdentifier) {
     EXPECT_EQ(sBye(), "Good bye");
 }
 
-TEST_F(ResStrings, ACopyThatCannotBeReplacedLeavesTheOwnTexts) {
+// The translation lives in memory; the copy beside the program is written only
+// where it can be. A program installed read-only, a copy that cannot be
+// replaced, a full disk: the texts are translated, nothing is asked, and no
+// copy (whole or half) is left.
+TEST_F(ResStrings, ACopyThatCannotBeWrittenChangesNothing) {
     QWidget form;
     auto* res = new TLXResource(&form);
-    EXPECT_TRUE(res->ApplyTree(Pack({{std::to_string(sBye.ResID()), "weg"}}).get()));
+    const auto bye = std::to_string(sBye.ResID());
+    EXPECT_TRUE(res->ApplyTree(Pack({{bye, "weg"}}).get()));
     const std::string copy = TXMLResource::CopyFileName();
+    EXPECT_TRUE(platform::FileExists(copy));
 
-    // Cannot be deleted (a folder with something in it stands in for a copy in use).
+    // Cannot be replaced (a folder with something in it stands in for a copy in use).
     std::filesystem::remove(copy);
     std::filesystem::create_directories(copy + "/busy");
-    UI.Expect(host::TMsgResult::Ok);
-    EXPECT_FALSE(res->ApplyTree(Pack({{std::to_string(sBye.ResID()), "fort"}}).get()));
-    ASSERT_EQ(UI.Questions().size(), 1u);
-    EXPECT_EQ(UI.Questions()[0].Text,
-              QString("Could not delete %1 file").arg(QString::fromStdString(copy)));
-    EXPECT_EQ(sBye(), "Good bye");
+    EXPECT_TRUE(res->ApplyTree(Pack({{bye, "fort"}}).get()));
+    EXPECT_EQ(sBye(), "fort");
+    EXPECT_FALSE(res->IsCopyWritten());
     std::filesystem::remove_all(copy);
 
-    // Cannot be written (a full disk): no half-written table becomes active.
-    UI.Expect(host::TMsgResult::Ok);
-    bool ok = true;
+    // Cannot be written (a full disk).
     {
         test::TFullDisk full(16);
-        ok = res->ApplyTree(Pack({{std::to_string(sBye.ResID()), "voll"}}).get());
+        EXPECT_TRUE(res->ApplyTree(Pack({{bye, "voll"}}).get()));
     }
-    EXPECT_FALSE(ok);
-    ASSERT_EQ(UI.Questions().size(), 2u);
-    EXPECT_EQ(UI.Questions()[1].Text, "Can not update file");
-    EXPECT_EQ(sBye(), "Good bye");
+    EXPECT_EQ(sBye(), "voll");
     EXPECT_FALSE(platform::FileExists(copy));
+
+    // The program's folder cannot be written at all (installed under /usr; a
+    // folder that is a file stands in, since tests may run as root).
+    const std::string blocked = Dir.Write("installed", "not a folder");
+    const std::string appDir = std::getenv("LX_APP_DIR");
+    setenv("LX_APP_DIR", (blocked + "/").c_str(), 1);
+    EXPECT_TRUE(res->ApplyTree(Pack({{bye, "nur lesen"}}).get()));
+    EXPECT_EQ(sBye(), "nur lesen");
+    EXPECT_FALSE(res->IsCopyWritten());
     delete res;
+    setenv("LX_APP_DIR", appDir.c_str(), 1);
+    EXPECT_EQ(sBye(), "Good bye");
+    EXPECT_TRUE(UI.Questions().empty());
+    for (const auto& e : std::filesystem::directory_iterator(Dir.Path()))
+        EXPECT_NE(e.path().extension(), ".dlng") << e.path();
 }
 
 TEST(SRRepository, StoredPropertyOfTheComponent) {
