@@ -15,6 +15,8 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_set>
 
 namespace lx {
 
@@ -164,112 +166,214 @@ std::string TSRRepository::WriteToText() const {
 
 namespace {
 
-// The stored text writes '|' doubled inside texts, so an empty text field
-// followed by another field also reads "||". Unit file names and constant
-// names never hold '|', so there "||" always ends the field; in a value it is
-// taken as a '|' unless the rest of the record then fails to read, in which
-// case the value ends there.
+// Reads the stored text. '|' is doubled inside texts and an empty text is just
+// its closing '|', so "|||" after a value may be a '|' at the end of the value
+// followed by a unit name, or the end of the value followed by an empty unit
+// and an empty name. The whole list decides: the reader looks for a way to cut
+// the text into the count of records with numbers where numbers stand, and
+// takes the first in this order: unit and constant names without '|' (as real
+// names are) before names holding '|'; at each '|' in a text, the end of the
+// text before a doubled '|'. Whatever the writer produced reads back to a list
+// that the writer turns into the same text. The search is a depth-first walk
+// on an explicit stack that remembers each state known to lead nowhere, so it
+// needs no recursion and visits each (position, field, record) at most once.
 class TRepositoryReader {
 public:
     explicit TRepositoryReader(const std::string& t) : T(t) {}
 
-    std::int32_t Number() {
-        const auto bar = T.find('|', Pos);
-        if (bar == std::string::npos)
-            throw std::runtime_error("SRRepository: the stored list ends inside a field");
-        const std::string f = T.substr(Pos, bar - Pos);
-        std::int32_t v = 0;
-        const auto [p, ec] = std::from_chars(f.data(), f.data() + f.size(), v);
-        if (f.empty() || ec != std::errc() || p != f.data() + f.size())
-            throw std::runtime_error("SRRepository: '" + f + "' is not a valid integer value");
-        Pos = bar + 1;
-        return v;
+    TSRRepositoryItems Read() {
+        std::size_t pos = 0;
+        std::int32_t count = 0;
+        if (!Number(0, count, pos))
+            throw std::runtime_error("SRRepository: " + FError);
+        if (count < 0)
+            throw std::runtime_error("SRRepository: a negative count");
+        FCount = count;
+        for (bool barsInNames : {false, true}) {
+            FBarsInNames = barsInNames;
+            FFailed.clear();
+            if (Search(pos))
+                return Records();
+        }
+        throw std::runtime_error("SRRepository: " + FError);
     }
-
-    // Value, unit and name, positioned before the flag field.
-    void Texts(std::string& value, std::string& unit, std::string& name) {
-        if (!ReadValue(Pos, value, unit, name))
-            throw std::runtime_error("SRRepository: the stored list ends inside a field");
-    }
-
-    std::size_t Pos = 0;
 
 private:
-    // A field without '|' from `pos`; returns the position after its '|'.
-    bool Plain(std::size_t pos, std::string& out, std::size_t& next) const {
+    enum TField : std::uint8_t { ResID, ID, Value, Unit, Name, Flag };
+    static bool IsText(TField f) { return f == Value || f == Unit || f == Name; }
+
+    // A state of the walk: in field `Field` of record `Rec` at `Pos`; in a
+    // text, Pos is at a '|' and `Start` is where the text began. `Term` is the
+    // '|' that ended the field, once a choice has ended it.
+    struct TFrame {
+        std::size_t Pos;
+        std::size_t Start;
+        std::int32_t Rec;
+        TField Field;
+        std::uint8_t Next = 0; // the choice to try next
+        std::size_t Term = 0;
+    };
+
+    struct TKey {
+        std::size_t Pos;
+        std::int32_t Rec;
+        TField Field;
+        bool operator==(const TKey&) const = default;
+    };
+    struct TKeyHash {
+        std::size_t operator()(const TKey& k) const {
+            return std::hash<std::size_t>()(k.Pos * 8 + k.Field) ^
+                   (static_cast<std::size_t>(k.Rec) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+
+    // A number field from `pos`; `bar` is its closing '|'.
+    bool Number(std::size_t pos, std::int32_t& v, std::size_t& next) {
         const auto bar = T.find('|', pos);
-        if (bar == std::string::npos)
+        if (bar == std::string::npos) {
+            Fail(T.size(), "the stored list ends inside a field");
             return false;
-        out = T.substr(pos, bar - pos);
+        }
+        const char* b = T.data() + pos;
+        const char* e = T.data() + bar;
+        const auto [p, ec] = std::from_chars(b, e, v);
+        if (b == e || ec != std::errc() || p != e) {
+            Fail(pos, "'" + std::string(b, e) + "' is not a valid integer value");
+            return false;
+        }
         next = bar + 1;
         return true;
     }
 
-    bool RestFits(std::size_t pos, std::string& unit, std::string& name, std::size_t& after) const {
-        std::size_t p1 = 0, p2 = 0;
-        if (!Plain(pos, unit, p1) || !Plain(p1, name, p2))
+    // Keeps the message of the failure farthest into the text.
+    void Fail(std::size_t at, std::string message) {
+        if (FError.empty() || at >= FErrorAt) {
+            FErrorAt = at;
+            FError = std::move(message);
+        }
+    }
+
+    // Pushes the state of field `f` of record `rec` at `pos` (for a text: its
+    // next '|'), unless it is known to lead nowhere.
+    bool Enter(std::size_t pos, std::size_t start, std::int32_t rec, TField f) {
+        if (rec < FCount && IsText(f)) {
+            pos = T.find('|', pos);
+            if (pos == std::string::npos) {
+                Fail(T.size(), "the stored list ends inside a field");
+                return false;
+            }
+        }
+        if (FFailed.count({pos, rec, f}))
             return false;
-        // The flag, then the end or the next record's first number.
-        const auto bar = T.find('|', p2);
-        if (bar == std::string::npos)
-            return false;
-        const std::string flag = T.substr(p2, bar - p2);
-        if (flag != "0" && flag != "1")
-            return false;
-        after = p2;
+        FStack.push_back({pos, start, rec, f});
         return true;
     }
 
-    bool ReadValue(std::size_t pos, std::string& value, std::string& unit, std::string& name) {
-        std::string cur;
-        for (std::size_t i = pos; i < T.size(); ++i) {
-            if (T[i] != '|') {
-                cur += T[i];
-                continue;
-            }
-            if (i + 1 < T.size() && T[i + 1] == '|') {
-                // Prefer a doubled '|' inside the value; fall back to a field end.
-                std::string v2, u2, n2;
-                const std::size_t save = Pos;
-                if (ReadValue(i + 2, v2, u2, n2)) {
-                    value = cur + "|" + v2;
-                    unit = u2;
-                    name = n2;
-                    return true;
-                }
-                Pos = save;
-            }
-            std::size_t after = 0;
-            if (RestFits(i + 1, unit, name, after)) {
-                value = cur;
-                Pos = after;
-                return true;
-            }
+    // Enters the field after `f`, which ended with the '|' before `pos`.
+    bool EnterNext(std::size_t pos, std::int32_t rec, TField f) {
+        if (f == Flag)
+            return Enter(pos, pos, rec + 1, ResID);
+        return Enter(pos, pos, rec, static_cast<TField>(f + 1));
+    }
+
+    bool Search(std::size_t pos) {
+        FStack.clear();
+        if (!Enter(pos, pos, 0, ResID))
             return false;
+        while (!FStack.empty()) {
+            TFrame& top = FStack.back();
+            if (top.Rec == FCount)
+                return true;
+            const TFrame cur = top;
+            const std::uint8_t choice = top.Next++;
+            bool entered = false;
+            if (!IsText(cur.Field)) {
+                std::int32_t v = 0;
+                std::size_t next = 0;
+                if (choice == 0 && Number(cur.Pos, v, next)) {
+                    top.Term = next - 1;
+                    entered = EnterNext(next, cur.Rec, cur.Field);
+                }
+            } else if (choice == 0) {
+                // This '|' ends the text.
+                top.Term = cur.Pos;
+                entered = EnterNext(cur.Pos + 1, cur.Rec, cur.Field);
+            } else if (choice == 1 && (cur.Field == Value || FBarsInNames) &&
+                       cur.Pos + 1 < T.size() && T[cur.Pos + 1] == '|') {
+                // A doubled '|' inside the text, which goes on.
+                entered = Enter(cur.Pos + 2, cur.Start, cur.Rec, cur.Field);
+            }
+            if (entered)
+                continue;
+            if (choice + 1 >= (IsText(cur.Field) ? 2 : 1)) {
+                FFailed.insert({cur.Pos, cur.Rec, cur.Field});
+                FStack.pop_back();
+            }
         }
         return false;
     }
 
+    // The records along the stack: each field from its start to its '|'.
+    TSRRepositoryItems Records() const {
+        TSRRepositoryItems items(static_cast<std::size_t>(FCount));
+        for (std::size_t i = 0; i + 1 < FStack.size(); ++i) {
+            const TFrame& f = FStack[i];
+            const TFrame& n = FStack[i + 1];
+            if (n.Field == f.Field && n.Rec == f.Rec)
+                continue; // a doubled '|': the text goes on
+            TSRRepositoryItemRec& r = items[static_cast<std::size_t>(f.Rec)];
+            const std::string_view raw(T.data() + f.Start, f.Term - f.Start);
+            std::int32_t v = 0;
+            switch (f.Field) {
+            case ResID:
+            case ID:
+            case Flag:
+                std::from_chars(raw.data(), raw.data() + raw.size(), v);
+                if (f.Field == ResID)
+                    r.ResID = v;
+                else if (f.Field == ID)
+                    r.ID = v;
+                else
+                    r.Flag = v != 0;
+                break;
+            case Value:
+                r.Value = Unbar(raw);
+                break;
+            case Unit:
+                r.UnitName = Unbar(raw);
+                break;
+            case Name:
+                r.Name = Unbar(raw);
+                break;
+            }
+        }
+        return items;
+    }
+
+    static std::string Unbar(std::string_view raw) {
+        std::string s;
+        s.reserve(raw.size());
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            s += raw[i];
+            if (raw[i] == '|')
+                ++i; // the second of a doubled '|'
+        }
+        return s;
+    }
+
     const std::string& T;
+    std::int32_t FCount = 0;
+    bool FBarsInNames = false;
+    std::vector<TFrame> FStack;
+    std::unordered_set<TKey, TKeyHash> FFailed;
+    std::string FError;
+    std::size_t FErrorAt = 0;
 };
 
 } // namespace
 
 void TSRRepository::ReadFromText(const std::string& text) {
-    TRepositoryReader r(text);
-    TSRRepositoryItems items;
-    const std::int32_t count = r.Number();
-    if (count < 0)
-        throw std::runtime_error("SRRepository: a negative count");
-    for (std::int32_t i = 0; i < count; ++i) {
-        TSRRepositoryItemRec rec;
-        rec.ResID = r.Number();
-        rec.ID = r.Number();
-        r.Texts(rec.Value, rec.UnitName, rec.Name);
-        rec.Flag = r.Number() != 0;
-        items.push_back(std::move(rec));
-    }
-    Items = std::move(items);
+    Items = TRepositoryReader(text).Read();
 }
 
 QStringList TSRRepository::WriteToList() const {
