@@ -72,7 +72,9 @@ int TSRRepository::GetNewID() {
         for (const auto& r : Modules.At(i)->Items)
             m = std::max(m, r.ID);
     const std::string dof = DesignServices().GetProjectDofFileName();
-    const int next = ReadInt("Lexivane", "xmlAutoIncValue", m, dof) + 1;
+    // A stored counter below a number in use (an older or copied options
+    // file) must not hand that number out again.
+    const int next = std::max(ReadInt("Lexivane", "xmlAutoIncValue", m, dof), m) + 1;
     if (!dof.empty())
         WriteInt("Lexivane", "xmlAutoIncValue", next, dof);
     return next;

@@ -201,6 +201,15 @@ TEST_F(ResStrings, NewNumbersThroughTheProjectCounter) {
     r.Items.clear(); // the counter never goes back
     EXPECT_EQ(r.GetNewID(), 480);
     EXPECT_EQ(r.FindByID(5).ResID, 0);
+
+    // A stored counter below a number in use (a copied or older options file)
+    // never hands out a number that exists.
+    Dir.Write("project.dof", "[Lexivane]\r\nxmlAutoIncValue=3\r\n");
+    r.Items = {Rec(1, 1, "a"), Rec(2, 12, "b")};
+    r.Modules.Add("u.cpp")->Items = {Rec(3, 20, "c")};
+    EXPECT_EQ(r.GetNewID(), 21);
+    EXPECT_EQ(r.GetNewID(), 22);
+    EXPECT_EQ(TempDir::Read(dof), "[Lexivane]\r\nxmlAutoIncValue=22\r\n");
 }
 
 TEST_F(ResStrings, ModulesAndBindingDeclarations) {
