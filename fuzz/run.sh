@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer) in build/fuzz/ and runs each for SECONDS seconds:
 #   pack_fuzzer          the pack reader and writer (seeds in fuzz/corpus/)
 #   srrepository_fuzzer  the stored text of the resource-string repository
-#                        (seeds in fuzz/corpus-srrepository/)
+#                        (seeds in fuzz/seeds-srrepository/)
 #
 #   fuzz/run.sh [SECONDS] [TARGET...]     (default 60, both targets)
 #
@@ -71,7 +71,7 @@ status=0
 for target in "${targets[@]}"; do
     case $target in
     pack_fuzzer) seeds=$root/fuzz/corpus extra=(-dict="$root/fuzz/pack.dict") ;;
-    srrepository_fuzzer) seeds=$root/fuzz/corpus-srrepository extra=() ;;
+    srrepository_fuzzer) seeds=$root/fuzz/seeds-srrepository extra=() ;;
     *) echo "unknown target $target" >&2; exit 2 ;;
     esac
     mkdir -p "$out/corpus/$target"
