@@ -147,6 +147,49 @@ TEST(SRRepository, StoredTextFormat) {
     }
 }
 
+// Every list the writer produces reads back: records whose texts end in '|',
+// are empty or look like numbers, next to each other in every order.
+TEST(SRRepository, EveryWrittenListReadsBack) {
+    // The list of the fault report: an unbound record, then a bound one.
+    TSRRepository r;
+    r.Items = {Rec(65085, 7, "A"), Rec(65086, 1, "B", "u.pas", "sB")};
+    r.Items[0].Flag = false;
+    TSRRepository back;
+    ASSERT_NO_THROW(back.ReadFromText(r.WriteToText()));
+    EXPECT_EQ(back.Items, r.Items);
+
+    const std::vector<std::string> values{"", "|", "||", "A", "A|", "|A", "a||b", "1", "0", "-5"};
+    std::vector<TSRRepositoryItemRec> recs;
+    int id = 0;
+    for (const std::string& v : values)
+        for (const auto& [unit, name] : std::vector<std::pair<std::string, std::string>>{
+                 {"", ""}, {"u.cpp", "sX"}, {"u.cpp", ""}, {"", "sY"}}) {
+            recs.push_back(Rec(id % 3 ? 65000 + id : 0, id, v, unit, name));
+            recs.back().Flag = id % 2 == 0;
+            ++id;
+        }
+    int failures = 0;
+    for (const auto& a : recs)
+        for (const auto& b : recs) {
+            TSRRepository w;
+            w.Items = {a, b, a};
+            TSRRepository rd;
+            try {
+                rd.ReadFromText(w.WriteToText());
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << w.WriteToText() << ": " << e.what();
+            }
+            if (rd.Items != w.Items && ++failures < 5)
+                ADD_FAILURE() << "read back differently: " << w.WriteToText();
+        }
+    EXPECT_EQ(failures, 0);
+
+    // A very long value of '|' reads without running out of stack.
+    r.Items = {Rec(1, 1, std::string(100000, '|'), "u.cpp", "sBars"), Rec(2, 2, "x")};
+    ASSERT_NO_THROW(back.ReadFromList(r.WriteToList()));
+    EXPECT_EQ(back.Items, r.Items);
+}
+
 TEST_F(ResStrings, NewNumbersThroughTheProjectCounter) {
     const std::string dof = Dir.File("project.dof");
     DesignServices().GetProjectDofFileName = [dof] { return dof; };
@@ -159,6 +202,15 @@ TEST_F(ResStrings, NewNumbersThroughTheProjectCounter) {
     r.Items.clear(); // the counter never goes back
     EXPECT_EQ(r.GetNewID(), 480);
     EXPECT_EQ(r.FindByID(5).ResID, 0);
+
+    // A stored counter below a number in use (a copied or older options file)
+    // never hands out a number that exists.
+    Dir.Write("project.dof", "[Lexivane]\r\nxmlAutoIncValue=3\r\n");
+    r.Items = {Rec(1, 1, "a"), Rec(2, 12, "b")};
+    r.Modules.Add("u.cpp")->Items = {Rec(3, 20, "c")};
+    EXPECT_EQ(r.GetNewID(), 21);
+    EXPECT_EQ(r.GetNewID(), 22);
+    EXPECT_EQ(TempDir::Read(dof), "[Lexivane]\r\nxmlAutoIncValue=22\r\n");
 }
 
 TEST_F(ResStrings, ModulesAndBindingDeclarations) {

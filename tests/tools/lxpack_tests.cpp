@@ -666,6 +666,56 @@ TEST_F(Lxpack, TextsTheEncodingCannotHoldAreRefusedOrKept) {
     EXPECT_EQ(Output({"get", "u.lng", "fMain_Caption"}), "Окно\n");
 }
 
+// The default texts of a program's resource strings go into its base pack in
+// one command, read from the string table compiled into the program (a test
+// program of this build that declares three).
+TEST_F(Lxpack, ResstringsWritesTheProgramsDefaultTexts) {
+    Dir.Write("base.lng", Lines({"<SYSTEM>", "  <ENCODING>UTF8</ENCODING>", "</SYSTEM>", "<fMain>",
+                                 "  <Caption>Main</Caption>", "</fMain>"}));
+    const std::string added = Output({"resstrings", "base.lng", RESSTRING_PROGRAM});
+    EXPECT_EQ(added, "base.lng: 3 added, 0 unchanged, 0 kept, 0 not in the program\n");
+    std::vector<std::string> values;
+    std::vector<std::string> ids;
+    const std::string dump = Output({"--sep", ".", "dump", "base.lng"});
+    for (std::size_t pos = 0; (pos = dump.find("2 resourcestring.", pos)) != std::string::npos;) {
+        const std::size_t eq = dump.find(" = ", pos);
+        const std::size_t end = dump.find('\n', eq);
+        ids.push_back(dump.substr(pos + 17, eq - pos - 17));
+        values.push_back(dump.substr(eq + 3, end - eq - 3));
+        pos = end;
+    }
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(values, (std::vector<std::string>{"Good bye", "Hello", "a|b \"quoted\"\\ttab"}));
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(Output({"get", "base.lng", "fMain_Caption"}), "Main\n");
+
+    // A text changed by hand is kept (and named) unless --replace; a number
+    // the program no longer has is listed; the .drc beside the program names
+    // it as well.
+    RunOk({"set", "base.lng", "resourcestring_" + ids[0], "Changed"});
+    RunOk({"set", "base.lng", "resourcestring_65000", "Old"});
+    const std::string before = Bytes("base.lng");
+    EXPECT_EQ(Output({"resstrings", "base.lng", RESSTRING_PROGRAM ".drc"}),
+              "base.lng: 0 added, 2 unchanged, 1 kept, 1 not in the program\n"
+              "  kept (differs from the program; --replace writes the program's text): "
+              "resourcestring_" +
+                  ids[0] +
+                  "\n"
+                  "  not in the program: resourcestring_65000\n");
+    EXPECT_EQ(Bytes("base.lng"), before);
+    RunOk({"resstrings", "base.lng", RESSTRING_PROGRAM, "--replace"});
+    EXPECT_NE(Output({"get", "base.lng", "resourcestring_" + ids[0]}), "Changed\n");
+    EXPECT_EQ(Output({"get", "base.lng", "resourcestring_65000"}), "Old\n");
+
+    // A file without a string table is refused, the pack untouched.
+    Dir.Write("prog", "no table here");
+    const std::string kept = Bytes("base.lng");
+    const TResult r = Run({"resstrings", "base.lng", "prog"});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err, "lxpack: prog: the program holds no string table\n");
+    EXPECT_EQ(Bytes("base.lng"), kept);
+}
+
 TEST_F(Lxpack, LcidShowsAndSetsTheLanguage) {
     Dir.Write("f.lng", kSample);
     EXPECT_EQ(Output({"lcid", "f.lng"}), "1049\n");
@@ -797,7 +847,7 @@ TEST_F(Lxpack, HelpListsEveryCommandAndVersionPrintsOneLine) {
     const std::string help = Output({"--help"});
     EXPECT_EQ(help.rfind("usage: lxpack", 0), 0u);
     for (const char* command : {"dump", "get", "set", "delete", "rename", "move", "encoding",
-                                "lcid", "check", "stats", "new"})
+                                "lcid", "check", "stats", "new", "resstrings"})
         EXPECT_NE(help.find(std::string("\n  ") + command + " "), std::string::npos) << command;
 
     const std::string version = Output({"--version"});

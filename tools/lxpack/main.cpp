@@ -3,6 +3,7 @@
 #include "engine/uPackCodec.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
+#include "runtime/uResUtils.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,6 +51,14 @@ commands:
   stats FILE...                counts, encoding and language of each file
   new FILE --encoding E --lcid N
                                create an empty pack
+  resstrings FILE PROGRAM [--replace] [--force]
+                               write the default texts of the resource
+                               strings compiled into PROGRAM (the executable,
+                               or its PROGRAM.drc beside it) into the base
+                               pack as resourcestring_<identifier>: adds the
+                               missing ones; a text that differs is kept and
+                               listed unless --replace; identifiers the
+                               program no longer has are listed, not deleted
 
 Texts an encoding cannot hold: HTML writes every character the ANSI code
 page lacks as a numeric reference (&#246;) and keeps a literal "&lt;" or
@@ -447,6 +456,87 @@ int CmdStats(const std::vector<std::string>& a, char sep) {
     return rc;
 }
 
+// The string table compiled into a program (lx_add_resource_strings); given
+// the .drc map that the build puts beside it, the program of the same name.
+TStringTable ProgramTable(std::string program) {
+    const std::string drc = ".drc";
+    if (program.size() > drc.size() &&
+        program.compare(program.size() - drc.size(), drc.size(), drc) == 0 &&
+        platform::FileExists(program.substr(0, program.size() - drc.size())))
+        program.resize(program.size() - drc.size());
+    if (!platform::FileExists(program))
+        throw TFailure{program + ": no such file"};
+    try {
+        return TableOfBlocks(
+            FindStringBlocks(kProgramTableMagic, platform::ReadWholeFile(program)));
+    } catch (const std::exception& e) {
+        throw TFailure{Describe(program, e)};
+    }
+}
+
+int CmdResstrings(const std::vector<std::string>& a, char sep, bool force) {
+    std::vector<std::string> args;
+    bool replace = false;
+    for (std::size_t i = 1; i < a.size(); ++i) {
+        if (a[i] == "--replace")
+            replace = true;
+        else if (a[i] == "--force")
+            force = true;
+        else
+            args.push_back(a[i]);
+    }
+    if (args.size() != 2)
+        throw TUsageError{"wrong number of arguments for 'resstrings'"};
+    const std::string& file = args[0];
+    auto pack = Load(file, sep);
+    const TStringTable table = ProgramTable(args[1]);
+    const std::string folder = "resourcestring";
+    std::vector<const TXMLTreeItem*> written;
+    std::string keptList, goneList;
+    int added = 0, same = 0, kept = 0, gone = 0;
+    for (const auto& [id, text] : table) {
+        const std::string path = folder + sep + std::to_string(id);
+        auto* item = static_cast<TXMLTreeItem*>(pack->GetItem_F(path));
+        if (item && item->GetCount() > 0)
+            throw TFailure{file + ": " + path + " is a folder"};
+        if (!item) {
+            item = AddPath(*pack, file, path);
+            ++added;
+        } else if (item->GetText() == text) {
+            ++same;
+            continue;
+        } else if (!replace) {
+            ++kept;
+            keptList += " " + path;
+            continue;
+        }
+        item->SetText(text);
+        written.push_back(item);
+    }
+    if (const TTree* strings = pack->FindChild(folder))
+        for (int i = 0; i < strings->GetCount(); ++i) {
+            const TTree* item = strings->GetItem_(i);
+            char* end = nullptr;
+            const unsigned long id = std::strtoul(item->GetName().c_str(), &end, 10);
+            if (item->GetName().empty() || *end != '\0' ||
+                !table.count(static_cast<std::uint32_t>(id))) {
+                ++gone;
+                goneList += " " + item->GetFullName();
+            }
+        }
+    RefuseLosses(file, pack->GetEncoding(), written, force);
+    if (!written.empty())
+        Save(*pack, file);
+    std::printf("%s: %d added, %d unchanged, %d kept, %d not in the program\n", file.c_str(), added,
+                same, kept, gone);
+    if (!keptList.empty())
+        std::printf("  kept (differs from the program; --replace writes the program's text):%s\n",
+                    keptList.c_str());
+    if (!goneList.empty())
+        std::printf("  not in the program:%s\n", goneList.c_str());
+    return 0;
+}
+
 int CmdNew(const std::vector<std::string>& a, char sep) {
     std::string file, encoding = "UTF8", lcid;
     for (std::size_t i = 1; i < a.size(); ++i) {
@@ -542,6 +632,8 @@ int main(int argc, char** argv) {
             return CmdStats(args, sep);
         if (cmd == "new")
             return CmdNew(args, sep);
+        if (cmd == "resstrings")
+            return CmdResstrings(args, sep, force);
         throw TUsageError{"unknown command '" + cmd + "'"};
     } catch (const TUsageError& u) {
         std::fprintf(stderr, "lxpack: %s\nTry 'lxpack --help'.\n", u.text.c_str());
