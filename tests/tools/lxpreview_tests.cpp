@@ -292,13 +292,15 @@ TEST_F(Lxpreview, DumpsAndTranslatesAFormItHasNeverSeen) {
 }
 
 // Designer's default names hold '_' ("label_2"); pack files split names at
-// '_', and --pack still reaches every widget, beside a plain "label".
+// '_', and --pack still reaches every widget, beside a plain "label", and
+// texts Designer marks notr that older packs hold.
 TEST_F(Lxpreview, AppliesPacksToNamesWithUnderscores) {
     const std::string form = Dir.Write("under.ui", R"(<?xml version="1.0" encoding="UTF-8"?>
 <ui version="4.0"><class>fUnder</class><widget class="QWidget" name="fUnder">
 <layout class="QVBoxLayout" name="verticalLayout">
 <item><widget class="QLabel" name="label"><property name="text"><string>plain</string></property></widget></item>
 <item><widget class="QLabel" name="label_2"><property name="text"><string>second</string></property></widget></item>
+<item><widget class="QLabel" name="label_3"><property name="text"><string notr="true">host</string></property></widget></item>
 <item><widget class="QPushButton" name="pushButton_3"><property name="text"><string>push</string></property></widget></item>
 <item><widget class="QGroupBox" name="groupBox_4"><property name="title"><string>group</string></property>
  <layout class="QHBoxLayout" name="horizontalLayout_2"><item><widget class="QLabel" name="label_total_sum">
@@ -306,9 +308,12 @@ TEST_F(Lxpreview, AppliesPacksToNamesWithUnderscores) {
 </layout></widget></ui>
 )");
     const std::map<std::string, std::string> texts = {
-        {"fUnder.label.text", "plain"},         {"fUnder.label_2.text", "second"},
-        {"fUnder.pushButton_3.text", "push"},   {"fUnder.groupBox_4.title", "group"},
+        {"fUnder.label.text", "plain"},
+        {"fUnder.label_2.text", "second"},
+        {"fUnder.pushButton_3.text", "push"},
+        {"fUnder.groupBox_4.title", "group"},
         {"fUnder.label_total_sum.text", "sum"},
+        {"fUnder.label_3.text", "host"}, // no program here: every value is the design's
     };
     std::map<std::string, std::string> translations;
     for (const auto& [path, value] : texts)

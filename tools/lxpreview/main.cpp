@@ -189,6 +189,9 @@ int main(int argc, char** argv) {
         lx->setObjectName(QStringLiteral("lxPreviewForm"));
     }
     // Every component of the form finishes loading now, as when the form is shown.
+    // No program code ran: every value is the design's.
+    for (TLXForm* f : form->findChildren<TLXForm*>())
+        f->SetValuesAreDesigned(true);
     if (!a.Pack.empty()) {
         for (TLXForm* f : form->findChildren<TLXForm*>()) {
             f->SetStatus(TXMLBaseClass::csWorkAlone);
