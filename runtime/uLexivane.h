@@ -265,6 +265,11 @@ public:
 
     /// The form or frame this component localises.
     QObject* FormOwner() const;
+    /// Declares the values the form holds now to be the design's (a form
+    /// loaded for a preview, with no program code around it): every one of
+    /// them is localised. By default a form built from a design file has its
+    /// values compared with the design's texts (see ApplyTree).
+    void SetValuesAreDesigned(bool on) { FValuesAreDesigned = on; }
 
 protected:
     void Loaded() override;
@@ -292,6 +297,7 @@ private:
     void RestoreDesignedTexts(const std::set<TPropKey>& touched);
 
     std::map<TPropKey, TPropState> FProps;
+    bool FValuesAreDesigned = false;
     TFormRepository FRepository;
     bool FPreview = true;
     bool FPreviewActive = false;
