@@ -323,10 +323,8 @@ TEST_F(Lxpreview, AppliesPacksToNamesWithUnderscores) {
 </layout></widget></ui>
 )");
     const std::map<std::string, std::string> texts = {
-        {"fUnder.label.text", "plain"},
-        {"fUnder.label_2.text", "second"},
-        {"fUnder.pushButton_3.text", "push"},
-        {"fUnder.groupBox_4.title", "group"},
+        {"fUnder.label.text", "plain"},         {"fUnder.label_2.text", "second"},
+        {"fUnder.pushButton_3.text", "push"},   {"fUnder.groupBox_4.title", "group"},
         {"fUnder.label_total_sum.text", "sum"},
     };
     std::map<std::string, std::string> translations;
