@@ -146,7 +146,12 @@ void ClearUnsetResFile(const std::string& projectFile) {
         }
         if (read) {
             const TXMLAppData data = DecodeXMLAppData(block);
-            remove = data.UnitFileName.empty() || !platform::FileExists(data.UnitFileName);
+            // A unit named relative to the project (a record made outside
+            // Designer) lies in the project's folder.
+            std::string unit = data.UnitFileName;
+            if (!unit.empty() && !platform::IsAbsolutePath(unit))
+                unit = platform::JoinPath(fs::path(projectFile).parent_path().string(), unit);
+            remove = unit.empty() || !platform::FileExists(unit);
         }
     }
     if (remove) {
@@ -169,11 +174,15 @@ std::string GetUnitFileName(const QObject* component) {
     IOTAProject* p = GetActiveProject();
     if (!p || !component)
         return {};
-    const std::string name = Upper(component->objectName().toStdString());
-    for (int i = 0; i < p->GetModuleCount(); ++i) {
-        const IOTAModuleInfo m = p->GetModule(i);
-        if (Upper(m.FormName) == name)
-            return m.FileName;
+    // The run-time library asks with the component itself, whose form is
+    // its nearest ancestor that names a unit of the project.
+    for (const QObject* o = component; o; o = o->parent()) {
+        const std::string name = Upper(o->objectName().toStdString());
+        for (int i = 0; i < p->GetModuleCount(); ++i) {
+            const IOTAModuleInfo m = p->GetModule(i);
+            if (!name.empty() && Upper(m.FormName) == name)
+                return m.FileName;
+        }
     }
     return {};
 }

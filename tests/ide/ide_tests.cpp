@@ -128,10 +128,14 @@ TEST_F(IdeTest, LifeOfTheResourceFiles) {
     EXPECT_NE(lx::test::TempDir::Read(W()), saved);
     RollBackResFile();
     EXPECT_EQ(lx::test::TempDir::Read(W()), saved);
-    // A project whose block names an existing unit keeps its files.
+    // A project whose block names an existing unit keeps its files, also
+    // when the unit is named relative to the project.
     ClearUnsetResFile(Project);
     EXPECT_TRUE(fs::exists(W()));
     EXPECT_TRUE(fs::exists(S()));
+    WriteToResFile(W(), Block("forms/fMain.ui"));
+    ClearUnsetResFile(Project);
+    EXPECT_TRUE(fs::exists(W()));
 
     struct Case {
         const char* what;
@@ -189,8 +193,12 @@ TEST_F(IdeTest, ProjectStructure) {
     QObject form;
     form.setObjectName("FMAIN");
     EXPECT_EQ(DesignServices().GetUnitFileName(&form), MainForm);
+    // A component on the form: the unit of its form.
+    QObject component(&form);
+    component.setObjectName("lxApp");
+    EXPECT_EQ(GetUnitFileName(&component), MainForm);
     form.setObjectName("fOther");
-    EXPECT_EQ(GetUnitFileName(&form), "");
+    EXPECT_EQ(GetUnitFileName(&component), "");
 }
 
 TEST_F(IdeTest, HostNotifiesTheProjectAroundItsFirstAndLastForm) {
