@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "runtime/host/uHostUI.h"
 #include "runtime/uLexivane.h"
 
 #include <QToolBar>
@@ -364,8 +365,27 @@ TDesignServices PackageDesignServices() {
     s.GetProjectExeFileName = [] { return GetProjectExeFileName(); };
     s.GetProjectDPRFileName = [] { return GetProjectDPRFileName(); };
     s.GetUnitFileName = [](const QObject* c) { return GetUnitFileName(c); };
-    s.WriteDataToResFile = [](const TXMLAppDataBlock& b) { WriteToResFile(b); };
-    s.ReadDataFromResFile = [](TXMLAppDataBlock& b) { return ReadFromResFile(b); };
+    // The run-time components call these from Designer's event handling,
+    // where an exception would end Designer: a damaged or unwritable resource
+    // file is reported and the file stays as it is.
+    s.WriteDataToResFile = [](const TXMLAppDataBlock& b) {
+        try {
+            WriteToResFile(b);
+        } catch (const std::exception& e) {
+            host::HostUI().Ask(host::TMsgKind::Error, QString::fromStdString(e.what()),
+                               host::TMsgButtons::OK);
+        }
+    };
+    s.ReadDataFromResFile = [](TXMLAppDataBlock& b) {
+        try {
+            return ReadFromResFile(b);
+        } catch (const std::exception& e) {
+            b.fill(0);
+            host::HostUI().Ask(host::TMsgKind::Error, QString::fromStdString(e.what()),
+                               host::TMsgButtons::OK);
+            return false;
+        }
+    };
     s.ClearDataInResFile = [] { ClearResFile(); };
     s.GetProjectUnits = [](std::vector<std::string>& l) { GetProjectUnits(l); };
     s.GetModuleOwn = [](const std::string& f) { return GetModuleOwn(f); };

@@ -1,5 +1,6 @@
 // The design package over the tests' host: the project layer, the resource
 // file and its life, the settings and the design-time services.
+#include "ScriptedHostUI.h"
 #include "TestHost.h"
 #include "support/TempDir.h"
 
@@ -114,6 +115,27 @@ TEST_F(IdeTest, ServicesTableWritesTheRecordIntoTheActiveProjectsWorkingFile) {
     EXPECT_EQ(lx::test::TempDir::Read(W()).size(), 1100u);
     DesignServices().ClearDataInResFile();
     EXPECT_EQ(lx::test::TempDir::Read(W()).substr(76), std::string(1024, '\0'));
+}
+
+TEST_F(IdeTest, DamagedOrUnwritableResourceFileIsReportedThroughTheServicesAndKept) {
+    Ide->OpenForm(MainForm, "fMain");
+    lx::test::TScriptedHostUI ui;
+    Dir.Write("proj/Demo.lxres", "short");
+    ui.Expect(host::TMsgResult::Ok);
+    TXMLAppData data;
+    EXPECT_FALSE(XMLAppServer().ReadDataFromResource(data));
+    EXPECT_FALSE(data.XMLAppExists);
+    EXPECT_EQ(lx::test::TempDir::Read(W()), "short");
+    // The working file cannot be replaced: its name is taken by a folder.
+    fs::remove(W());
+    fs::create_directories(W() + "/x");
+    ui.Expect(host::TMsgResult::Ok);
+    EXPECT_NO_THROW(DesignServices().WriteDataToResFile(Block(MainForm)));
+    EXPECT_TRUE(fs::is_directory(W()));
+    ASSERT_EQ(ui.Questions().size(), 2u);
+    EXPECT_EQ(ui.Questions()[0].Kind, host::TMsgKind::Error);
+    EXPECT_TRUE(ui.Questions()[0].Text.contains("Demo.lxres"));
+    EXPECT_EQ(ui.Pending(), 0u);
 }
 
 TEST_F(IdeTest, LifeOfTheResourceFiles) {
