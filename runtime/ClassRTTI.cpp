@@ -139,50 +139,136 @@ std::string GetComponentFullName(const THostObject& obj, const TFormRepository* 
     return GetComponentFullName(parent, nullptr) + "." + element;
 }
 
-THostObject FindObjectByPath(const std::string& path, const THostObject& root, bool isRoot,
-                             const TFormRepository* repository) {
-    THostObject current = root;
-    std::string rest = path;
-    bool first = isRoot;
-    for (;;) {
-        const auto dot = rest.find('.');
-        std::string head = rest.substr(0, dot);
-        rest = dot == std::string::npos ? std::string() : rest.substr(dot + 1);
-        if (repository) {
-            const std::string real = repository->GetComponentName(head);
+namespace {
+
+// Walks a path element by element with backtracking over the ways its
+// elements can be joined by '_' (see ResolvePropPath).
+struct TPathResolver {
+    const std::vector<std::string>& Elements;
+    const TFormRepository* Repository;
+    bool WantProperty;
+    TResolvedProp Result;
+    std::string Error; // the first bad collection index met
+
+    std::string RealName(const std::string& head) const {
+        if (Repository) {
+            const std::string real = Repository->GetComponentName(head);
             if (!real.empty())
-                head = real;
+                return real;
         }
-        THostObject found;
+        return head;
+    }
+
+    // A bad collection index counts as an error only as the exact element:
+    // joined alternatives that are no index simply do not fit.
+    THostObject Child(const THostObject& current, const std::string& name, bool first,
+                      bool joined) {
+        const std::string head = RealName(name);
         if (first) {
             QObject* r = current.Object();
             if (!r)
                 return {};
             const bool named = host::ComponentName(r) == head;
             const bool frameClass = host::IsFrame(r) && SameClassAsHead(current.ClassName(), head);
-            if (!named && !frameClass)
-                return {};
-            found = current;
-            first = false;
-        } else if (current.Kind() == TKind::Object) {
-            if (QObject* c = host::FindComponent(current.Object(), head))
-                found = THostObject(c);
-            else if (auto coll = host::CollectionProperty(current, head))
-                found = THostObject::OfCollection(coll);
-        } else if (current.Kind() == TKind::Collection) {
-            long long index = 0;
-            if (!ParseInteger(head, index) || head.find_first_of(" \t") != std::string::npos)
-                throw std::out_of_range("'" + head + "' is not a valid integer value");
-            if (index < 0 || index > INT32_MAX)
-                throw std::out_of_range("List index out of bounds (" + head + ")");
-            found = current.Collection()->Item(static_cast<int>(index));
+            return named || frameClass ? current : THostObject();
         }
-        if (found.IsNull())
+        if (current.Kind() == TKind::Object) {
+            if (QObject* c = host::FindComponent(current.Object(), head))
+                return THostObject(c);
+            if (auto coll = host::CollectionProperty(current, head))
+                return THostObject::OfCollection(coll);
             return {};
-        if (dot == std::string::npos)
-            return found;
-        current = found;
+        }
+        if (current.Kind() == TKind::Collection) {
+            long long index = 0;
+            if (!ParseInteger(head, index) || head.find_first_of(" \t") != std::string::npos) {
+                if (Error.empty() && !joined)
+                    Error = "'" + head + "' is not a valid integer value";
+                return {};
+            }
+            if (index < 0 || index >= current.Collection()->Count()) {
+                if (Error.empty() && !joined)
+                    Error = "List index out of bounds (" + head + ")";
+                return {};
+            }
+            return current.Collection()->Item(static_cast<int>(index));
+        }
+        return {};
     }
+
+    // Resolves Elements[i..] below `current`; the exact element first, then
+    // the element joined with one more, two more, ... of the following ones.
+    bool Step(const THostObject& current, std::size_t i, bool first) {
+        const std::size_t n = Elements.size();
+        if (i == n) {
+            if (WantProperty || first)
+                return false;
+            Result.Object = current;
+            return true;
+        }
+        std::string head;
+        for (std::size_t k = i + 1; k <= n; ++k) {
+            if (k > i + 1)
+                head += '_';
+            head += Elements[k - 1];
+            if (WantProperty && !first && k == n) {
+                host::TPropInfo info;
+                if (host::FindProperty(current, head, info)) {
+                    Result = {current, head};
+                    return true;
+                }
+                continue;
+            }
+            const THostObject child = Child(current, head, first, k > i + 1);
+            if (!child.IsNull() && Step(child, k, false))
+                return true;
+        }
+        return false;
+    }
+};
+
+std::vector<std::string> SplitPath(const std::string& path) {
+    std::vector<std::string> elements;
+    std::size_t from = 0;
+    for (;;) {
+        const auto dot = path.find('.', from);
+        elements.push_back(path.substr(from, dot == std::string::npos ? dot : dot - from));
+        if (dot == std::string::npos)
+            return elements;
+        from = dot + 1;
+    }
+}
+
+} // namespace
+
+TResolvedProp ResolvePropPath(const std::vector<std::string>& elements, const THostObject& root,
+                              bool isRoot, const TFormRepository* repository) {
+    if (elements.empty() || root.IsNull())
+        return {};
+    TPathResolver r{elements, repository, true, {}, {}};
+    if (r.Step(root, 0, isRoot))
+        return r.Result;
+    if (!r.Error.empty())
+        throw std::out_of_range(r.Error);
+    return {};
+}
+
+TResolvedProp ResolvePropPath(const std::string& path, const THostObject& root, bool isRoot,
+                              const TFormRepository* repository) {
+    return ResolvePropPath(SplitPath(path), root, isRoot, repository);
+}
+
+THostObject FindObjectByPath(const std::string& path, const THostObject& root, bool isRoot,
+                             const TFormRepository* repository) {
+    if (root.IsNull())
+        return {};
+    const std::vector<std::string> elements = SplitPath(path);
+    TPathResolver r{elements, repository, false, {}, {}};
+    if (r.Step(root, 0, isRoot))
+        return r.Result.Object;
+    if (!r.Error.empty())
+        throw std::out_of_range(r.Error);
+    return {};
 }
 
 bool GetPropText(const THostObject& obj, const std::string& propName, std::u16string& text) {
@@ -286,14 +372,11 @@ void SetPropText(const std::u16string& text, const THostObject& obj, const std::
 }
 
 std::u16string GetComponentPropValue(const std::string& path, const THostObject& root) {
-    const auto dot = path.rfind('.');
-    const std::string objPath = dot == std::string::npos ? path : path.substr(0, dot);
-    const std::string prop = dot == std::string::npos ? path : path.substr(dot + 1);
     std::u16string text;
     try {
-        const THostObject obj = FindObjectByPath(objPath, root, true, nullptr);
-        if (!obj.IsNull())
-            GetPropText(obj, prop, text);
+        const TResolvedProp found = ResolvePropPath(path, root, true, nullptr);
+        if (!found.IsNull())
+            GetPropText(found.Object, found.PropName, text);
     } catch (const std::exception&) {
         text.clear();
     }

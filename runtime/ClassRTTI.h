@@ -5,6 +5,7 @@
 #include "host/uHost.h"
 
 #include <string>
+#include <vector>
 
 namespace lx {
 
@@ -21,13 +22,40 @@ std::string GetComponentFullName(const host::THostObject& obj, const TFormReposi
 /// The parent in paths: a component's owner, a collection's widget, an item's collection.
 host::THostObject PathParent(const host::THostObject& obj);
 
-/// Resolves a '.' path from `root`. With isRoot the first element must name
-/// the root itself (exactly), or, for a frame, its class (as "T" + element or
-/// the element, ignoring ASCII case). Returns a null object when an element
-/// names nothing; throws std::out_of_range for a collection index that is not
-/// a number or out of range.
+/// Resolves a '.' path of an object from `root`. With isRoot the first element
+/// must name the root itself (exactly), or, for a frame, its class (as "T" +
+/// element or the element, ignoring ASCII case). Elements that name nothing
+/// are joined with the following ones by '_' (see ResolvePropPath). Returns a
+/// null object when nothing fits; throws std::out_of_range for a collection
+/// index that is not a number or out of range.
 host::THostObject FindObjectByPath(const std::string& path, const host::THostObject& root,
                                    bool isRoot, const TFormRepository* repository);
+
+/// A pack path resolved to an object of the form and one of its properties.
+struct TResolvedProp {
+    host::THostObject Object;
+    std::string PropName;
+    bool IsNull() const { return Object.IsNull(); }
+};
+
+/// Resolves a pack path given as its elements (the form's name first, the
+/// property name last) from `root`, as FindObjectByPath does, with one more
+/// rule for names that hold '_': pack files split names at '_', so Designer's
+/// `label_2` comes back as the elements `label`, `2`. An element that names no
+/// child (component, collection or item) is joined with the elements after it
+/// by '_' (`label`+`2` is `label_2`, `label`+`total`+`sum` is
+/// `label_total_sum`); the property is the rest of the path joined the same
+/// way. The exact name is tried first, and when it leaves the rest of the path
+/// unresolved the joined names are tried, so `label` and `label_2` on one form
+/// are both reached. Returns a null result when nothing fits; throws
+/// std::out_of_range for a collection index that is not a number or out of
+/// range when no other reading of the path resolves.
+TResolvedProp ResolvePropPath(const std::vector<std::string>& elements,
+                              const host::THostObject& root, bool isRoot,
+                              const TFormRepository* repository);
+/// The same for a '.' path ("fMain.label.2.text" or "fMain.label_2.text").
+TResolvedProp ResolvePropPath(const std::string& path, const host::THostObject& root, bool isRoot,
+                              const TFormRepository* repository);
 
 /// The value of the published property named exactly `propName` as text:
 /// string lists joined with CR LF, strings as they are, numbers in decimal,

@@ -1,6 +1,8 @@
 #include "uDsgProc.h"
 
+#include "engine/uArrayFuncions.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 
 #include <QFile>
 
@@ -52,6 +54,33 @@ TDesignServices RunTimeDesignServices() {
     s.GetUnitRelation = [](const std::string&) { return 1; };
     s.GetPalletePage = [] { return std::string(kDefaultPalettePage); };
     return s;
+}
+
+namespace {
+std::vector<std::string>& AddedPropNames() {
+    static std::vector<std::string> names;
+    return names;
+}
+} // namespace
+
+void AddLocalisedPropNames(const std::string& names) {
+    for (std::string n : explode(names, ",", true)) {
+        const auto first = n.find_first_not_of(" \t");
+        const auto last = n.find_last_not_of(" \t");
+        n = first == std::string::npos ? std::string() : n.substr(first, last - first + 1);
+        bool known = false;
+        for (const std::string& k : LocalisedPropNames())
+            known = known || platform::SameTextAscii(k, n);
+        if (!known && !n.empty())
+            AddedPropNames().push_back(n);
+    }
+}
+
+std::vector<std::string> LocalisedPropNames() {
+    const TStringArray defaults = explode(kDefaultAllowedPropNames, ",", true);
+    std::vector<std::string> names(defaults.begin(), defaults.end());
+    names.insert(names.end(), AddedPropNames().begin(), AddedPropNames().end());
+    return names;
 }
 
 TDesignServices& DesignServices() {

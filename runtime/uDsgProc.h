@@ -21,12 +21,28 @@ using TXMLAppDataBlock = std::array<std::uint8_t, kXMLAppDataSize>;
 inline constexpr const char* kXMLAppDataResource = ":/FORCEDUSEXMLAPP";
 
 /// The property names that may be localised when a form's texts are written
-/// into a pack: the classic names and the Qt ones that carry user texts
-/// (compared ignoring ASCII case, so "Text" also covers "text").
+/// into a pack from the live widgets (the design package's route): the
+/// classic names and the Qt ones that carry user texts (compared ignoring
+/// ASCII case, so "Text" also covers "text"). Properties whose value Qt
+/// derives when the form leaves them unset (an action's icon text, a progress
+/// bar's format, a text edit's HTML) or sets on its own inner widgets (the
+/// accessible names of a tab bar's scroll buttons) are not listed: from live
+/// widgets a designed value cannot be told from a derived one. lxpreview reads
+/// the .ui file instead and takes exactly the texts Designer marks
+/// translatable.
 inline constexpr const char* kDefaultAllowedPropNames =
     "Caption,Hint,CommandText,FileName,HelpFile,ProviderName,Text,SimpleText,Page,PlainText,"
     "Items,Lines,PasswordChar,Tabs,Strings,TitleCaptions,windowTitle,toolTip,statusTip,"
-    "whatsThis,title,placeholderText,suffix,prefix,specialValueText";
+    "whatsThis,title,placeholderText,suffix,prefix,specialValueText,subTitle,"
+    "accessibleDescription";
+
+/// A program's own localised property names (the string properties of its
+/// custom widgets): the one place to add them. `names` is a comma-separated
+/// list; names already known are ignored.
+void AddLocalisedPropNames(const std::string& names);
+/// kDefaultAllowedPropNames followed by every name added with
+/// AddLocalisedPropNames, in the order added.
+std::vector<std::string> LocalisedPropNames();
 
 /// The palette page of the components unless the developer chose another.
 inline constexpr const char* kDefaultPalettePage = "Glotrix";

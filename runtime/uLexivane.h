@@ -4,8 +4,10 @@
 // with the embedded language record.
 
 #include "engine/uEngine.h"
+#include "host/uHost.h"
 #include "uDsgProc.h"
 #include "uRepository.h"
+#include "uResUtils.h"
 
 #include <QAction>
 #include <QMenu>
@@ -14,9 +16,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace lx {
@@ -27,6 +32,10 @@ inline constexpr const char* rsXMLAppExists =
     "Component TXMLApp already exists. Application can not have more then one TXMLApp component!";
 inline constexpr const char* rsCouldDeleteTmlFile = "Could not delete %s file";
 inline constexpr const char* rsCannotUpdateFile = "Can not update file";
+inline constexpr const char* rsCannotReadPack =
+    "The language pack %1 cannot be read: %2 (at byte %3). The language stays as it is.";
+inline constexpr const char* rsNoPackFolder = "No language packs: the folder %1 does not exist";
+inline constexpr const char* rsNoPacks = "No language packs in %1";
 inline constexpr const char* rsXMLAppDataTooLong =
     "The language settings do not fit the embedded record: current pack, pack folder and unit "
     "file name together may hold at most 1010 bytes.";
@@ -268,6 +277,28 @@ protected:
     void Loaded() override;
 
 private:
+    // What the form component knows of each property it localised: the text
+    // the design put there, and the text the last pack wrote. A property
+    // whose value is neither was changed by the program and stays as the
+    // program set it.
+    using TPropKey = std::tuple<QObject*, std::string, int, std::string>;
+    struct TPropState {
+        QPointer<QObject> Owner;
+        std::u16string Designed;
+        std::u16string Applied;
+        bool HasApplied = false;
+        bool Program = false;
+    };
+    struct TApplyContext;
+    static TPropKey KeyOf(const host::THostObject& obj, const std::string& prop);
+    static host::THostObject ObjectOfKey(const TPropKey& key);
+    void LocaliseProperty(TApplyContext& ctx, const host::THostObject& obj, const std::string& prop,
+                          const std::vector<std::string>& names, const std::u16string& text);
+    bool IsDesignedText(TApplyContext& ctx, const std::vector<std::string>& names,
+                        const std::u16string& current);
+    void RestoreDesignedTexts(const std::set<TPropKey>& touched);
+
+    std::map<TPropKey, TPropState> FProps;
     TFormRepository FRepository;
     bool FPreview = true;
     bool FPreviewActive = false;
@@ -282,9 +313,10 @@ public:
 };
 
 /// The resource-string component: translates the program's resource strings
-/// (see uResourceString.h). It writes the pack's resourcestring items into the
-/// localised copy <program>.dlng and makes it the active translation; the copy
-/// is deleted when the component goes away. A component whose repository is
+/// (see uResourceString.h). It makes the pack's resourcestring items the
+/// active translation, kept in memory, and writes them into the localised copy
+/// <program>.dlng where the program's folder can be written; the copy is
+/// deleted when the component goes away. A component whose repository is
 /// empty files each string in packs under its string-table identifier.
 class TXMLResource : public TXMLBaseClass {
     Q_OBJECT
@@ -304,17 +336,23 @@ public:
     bool ApplyTree(TXMLTreeItem* tree) override;
     /// Writes the pack's resource strings as a translated table into
     /// `fileName` (atomically). Returns false, after the "Can not update file"
-    /// message, when the file cannot be written. Throws ELXError for a
+    /// message naming the file and the reason, when it cannot be written. Throws ELXError for a
     /// resourcestring item whose name is not a number.
     bool WriteResourceStrings(const std::string& fileName, TXMLTreeItem* tree);
     /// <program>.dlng beside the program.
     static std::string CopyFileName();
     bool IsCopyActive() const { return FActive; }
+    /// Whether this component wrote the copy beside the program.
+    bool IsCopyWritten() const { return FCopyWritten; }
 
 private:
     void ReleaseCopy();
+    /// The pack's resource strings as whole blocks, the program's own texts
+    /// filling the positions the pack leaves empty.
+    std::vector<TStringBlock> TranslatedBlocks(TXMLTreeItem* tree) const;
     TSRRepository FRepository;
     bool FActive = false;
+    bool FCopyWritten = false;
 };
 
 /// The published resource-string component.
@@ -417,16 +455,32 @@ public:
     bool SetCurrentPack(const std::string& value) override;
     void DetectLanguage() override;
 
+    /// Called with LanguageApplied, before the signal.
+    std::function<void(TXMLIDEApp* sender, unsigned languageID, const std::string& languageFileName,
+                       const std::string& languageName, bool first)>
+        OnLanguageApplied;
+    /// Announces the first language: called when the components of the
+    /// component's window have loaded (LoadedForWindow does it).
+    void AnnounceFirstLanguage();
+
 signals:
     /// The language changed (after OnAppLangChanged).
     void AppLangChanged(unsigned languageID, const QString& languageFileName,
                         const QString& languageName);
+    /// The start-up hook for texts built in code: a pack was applied, the
+    /// first one included (`first`: the language the program starts in, once
+    /// every component of the application component's window has it; then
+    /// after every change of language, following AppLangChanged).
+    void LanguageApplied(unsigned languageID, const QString& languageFileName,
+                         const QString& languageName, bool first);
 
 protected:
     void Loaded() override;
 
 private:
     void FireAppLangChanged();
+    void FireLanguageApplied(bool first);
+    bool FFirstAnnounced = false;
     void MenuItemClicked(QAction* item);
     QPointer<QMenu> FMenu;
     QString FMenuName;

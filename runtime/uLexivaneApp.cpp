@@ -3,6 +3,7 @@
 
 #include "engine/uFindStrUtilsPro.h"
 #include "host/uHost.h"
+#include "host/uHostUI.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Locales.h"
@@ -10,7 +11,13 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
+#include <QTranslator>
+
+#include <cstdio>
 
 namespace lx {
 
@@ -31,8 +38,12 @@ std::string PackNameOf(const std::string& value) {
 } // namespace
 
 TXMLApp::TXMLApp(QWidget* parent) : TLXComponent(parent), FLanguages(new QObject(this)) {
-    if (!IsDesigning())
+    // At run time the component is the application's from its creation on:
+    // a dialog shown before the main window (a login) asks it for the pack.
+    if (!IsDesigning()) {
+        XMLAppServer().SetApp(this);
         return;
+    }
     TXMLAppServer& server = XMLAppServer();
     std::string unit;
     const std::string myUnit = DesignServices().GetUnitFileName(this);
@@ -124,6 +135,26 @@ bool TXMLApp::SetCurrentPack(const std::string& value) {
     if (!spelling.empty() && platform::SameTextAscii(spelling, FCurrentPackName) &&
         GetCurrentPack() == spelling)
         return false;
+    // A pack that cannot be read is refused before anything changes: it would
+    // be remembered and fail at every start.
+    if (!spelling.empty() && !IsDesigning()) {
+        const std::string path = GetCompletePackFolder() + spelling;
+        try {
+            XMLAppServer().GetXMLData(path);
+        } catch (const EXMLParseError& e) {
+            host::HostUI().ShowError(
+                QString::fromLatin1(rsCannotReadPack)
+                    .arg(QString::fromStdString(path), QString::fromUtf8(e.what()))
+                    .arg(e.Offset()));
+            return false;
+        } catch (const std::exception& e) {
+            host::HostUI().ShowError(
+                QString::fromLatin1(rsCannotReadPack)
+                    .arg(QString::fromStdString(path), QString::fromUtf8(e.what()))
+                    .arg(0));
+            return false;
+        }
+    }
     FCurrentPackName = name;
     WriteEmbeddedData(true, false);
     if (GetActive() && !IsDesigning())
@@ -198,6 +229,19 @@ void TXMLIDEApp::BuildLanguagesMenu() {
     for (QActionGroup* g :
          FMenu->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly))
         delete g;
+    if (GetPacksCount() == 0) {
+        // Say why the menu is empty rather than leave it silently so.
+        const QString folder = QString::fromStdString(GetCompletePackFolder());
+        const QString text = (platform::DirectoryExists(GetCompletePackFolder())
+                                  ? QString::fromLatin1(rsNoPacks)
+                                  : QString::fromLatin1(rsNoPackFolder))
+                                 .arg(folder);
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        QAction* none = FMenu->addAction(text);
+        none->setObjectName(QStringLiteral("mi_lng_none"));
+        none->setEnabled(false);
+        return;
+    }
     auto* group = new QActionGroup(FMenu);
     group->setExclusive(true);
     const std::string current = GetCurrentPack();
@@ -222,37 +266,104 @@ void TXMLIDEApp::MenuItemClicked(QAction* item) {
     const int tag = item->data().toInt();
     if (tag >= 0 && tag < GetPacksCount())
         SetCurrentPack(Packs()[static_cast<std::size_t>(tag)]);
-    item->setChecked(true);
+    // The item of the pack that is current now: the clicked one, or the
+    // previous one when the switch was refused.
+    const std::string current = GetCurrentPack();
+    for (QAction* a : FMenu ? FMenu->actions() : QList<QAction*>())
+        if (a->objectName().startsWith(QLatin1String("mi_lng_")) && a->isCheckable())
+            a->setChecked(platform::SameTextAscii(GetPack(a->data().toInt()), current));
 }
 
 void TXMLIDEApp::LoadLanguage() {
     TXMLApp::LoadLanguage();
     FireAppLangChanged();
+    FFirstAnnounced = true;
+    FireLanguageApplied(false);
 }
 
 bool TXMLIDEApp::SetCurrentPack(const std::string& value) {
     return TXMLApp::SetCurrentPack(value);
 }
 
-void TXMLIDEApp::FireAppLangChanged() {
-    const std::string path = GetCurrentPackPath();
-    unsigned lcid = 0;
+namespace {
+
+// The locale identifier of the current pack and its language's name.
+void CurrentLanguage(const std::string& path, unsigned& lcid, std::string& name) {
+    lcid = 0;
     try {
         if (TXMLTreeItem* tree = XMLAppServer().GetXMLData(path))
             lcid = tree->GetLCID();
     } catch (const std::exception&) {
         lcid = 0;
     }
-    std::string name;
+    name.clear();
     if (lcid) {
         name = ReplaceBetween("(", ")", "", platform::EnglishDisplayNameOfLCID(lcid), true);
         const auto b = name.find_first_not_of(' ');
         name = b == std::string::npos ? std::string()
                                       : name.substr(b, name.find_last_not_of(' ') - b + 1);
     }
+}
+
+} // namespace
+
+void TXMLIDEApp::FireAppLangChanged() {
+    const std::string path = GetCurrentPackPath();
+    unsigned lcid = 0;
+    std::string name;
+    CurrentLanguage(path, lcid, name);
     if (OnAppLangChanged)
         OnAppLangChanged(this, lcid, path, name);
     emit AppLangChanged(lcid, QString::fromStdString(path), QString::fromStdString(name));
+}
+
+namespace {
+
+QPointer<QTranslator> gQtTranslator;
+
+// Qt's own texts (standard buttons, its dialogs) in the language of the pack:
+// the translations Qt ships for that locale replace those of the previous
+// pack. A language Qt has none for (English) gets Qt's own texts back.
+void FollowLocaleOfPack(unsigned lcid) {
+    QCoreApplication* app = QCoreApplication::instance();
+    const std::string localeName = platform::LocaleNameOfLCID(lcid);
+    if (!app || !lcid || localeName.empty())
+        return;
+    const QLocale locale(QString::fromStdString(localeName));
+    if (gQtTranslator) {
+        QCoreApplication::removeTranslator(gQtTranslator);
+        delete gQtTranslator;
+    }
+    auto* translator = new QTranslator(app);
+    if (translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        gQtTranslator = translator;
+    } else {
+        delete translator;
+    }
+}
+
+} // namespace
+
+void TXMLIDEApp::FireLanguageApplied(bool first) {
+    const std::string path = GetCurrentPackPath();
+    if (path.empty())
+        return; // no pack, nothing applied
+    unsigned lcid = 0;
+    std::string name;
+    CurrentLanguage(path, lcid, name);
+    FollowLocaleOfPack(lcid);
+    if (OnLanguageApplied)
+        OnLanguageApplied(this, lcid, path, name, first);
+    emit LanguageApplied(lcid, QString::fromStdString(path), QString::fromStdString(name), first);
+}
+
+void TXMLIDEApp::AnnounceFirstLanguage() {
+    if (FFirstAnnounced || IsDesigning() || !GetActive())
+        return;
+    FFirstAnnounced = true;
+    FireLanguageApplied(true);
 }
 
 void TXMLIDEApp::DetectLanguage() {

@@ -78,9 +78,15 @@ bool TLXComponent::event(QEvent* e) {
     return QWidget::event(e);
 }
 
+// The watched widget may have become part of a larger window since the
+// component was created (uic builds a tab page without a parent and adds it
+// to the tabs later), and its Show comes before the window's own: the whole
+// window the component is in now loads, its application component first.
 bool TLXComponent::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FWatched && event->type() == QEvent::Show && FLoading)
-        LoadedForWindow(FWatched);
+    if (watched == FWatched && event->type() == QEvent::Show && FLoading) {
+        WatchWindow();
+        LoadedForWindow(window());
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -101,11 +107,19 @@ void TLXComponent::LoadedForWindow(QWidget* window) {
     std::stable_partition(all.begin(), all.end(),
                           [](TLXComponent* c) { return qobject_cast<TXMLApp*>(c) != nullptr; });
     QList<QPointer<TLXComponent>> guarded;
-    for (TLXComponent* c : all)
+    QList<QPointer<TXMLIDEApp>> starting;
+    for (TLXComponent* c : all) {
         guarded.append(c);
+        if (auto* app = qobject_cast<TXMLIDEApp*>(c); app && app->IsLoading())
+            starting.append(app);
+    }
     for (const auto& c : guarded)
         if (c)
             c->EnsureLoaded();
+    // Every component of the window has the first language now.
+    for (const auto& app : starting)
+        if (app)
+            app->AnnounceFirstLanguage();
 }
 
 bool TLXComponent::LoadAndApply(const std::string& fileName) {
@@ -179,6 +193,27 @@ void TXMLBaseClass::SetStatus(TXMLClientStatus value) {
     FStatus = value;
 }
 
+// The record's pack lies in the record's pack folder (relative to the
+// program, as the application component resolves it), not in the folder the
+// program was started from. A full path is kept when that file exists (the
+// pack folder setter stores one); on another machine its file name is looked
+// for in the pack folder.
+namespace {
+
+std::string RecordPackFileName(const TXMLAppData& d) {
+    if (d.CurrentPack.empty())
+        return {};
+    const std::string pack = platform::ToNativeSeparators(d.CurrentPack);
+    if (platform::IsAbsolutePath(d.CurrentPack) &&
+        platform::FileExists(TXMLAppServer::CacheKey(pack)))
+        return pack;
+    const auto slash = pack.find_last_of('/');
+    return ResolvePackFolder(d.PackFolder) +
+           (slash == std::string::npos ? pack : pack.substr(slash + 1));
+}
+
+} // namespace
+
 // The pack an application component or the embedded record supplies for
 // this component ("" when neither does); it reads the record once.
 std::string TXMLBaseClass::SuppliedPackFileName() const {
@@ -188,7 +223,7 @@ std::string TXMLBaseClass::SuppliedPackFileName() const {
                                                                    : std::string();
     TXMLAppData d;
     if (server.ReadDataFromResource(d) && (d.ForcedUseXMLApp || FStatus == csUseXMLApp))
-        return d.CurrentPack;
+        return RecordPackFileName(d);
     return {};
 }
 

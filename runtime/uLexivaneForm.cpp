@@ -8,15 +8,96 @@
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 
+#include <QCoreApplication>
 #include <QDockWidget>
+#include <QHash>
+#include <QSet>
 #include <QToolBar>
+#include <QTranslator>
+
+#include <mutex>
 
 namespace lx {
 
 using host::THostObject;
 
+namespace {
+
+// Hears every text that a form built from a design passes through Qt's
+// translation while it is built (uic's retranslateUi, QUiLoader), by context
+// (the design's class name). Those are the form's designed translatable
+// texts: a property holding one of them at first show still has what the
+// design put there. It translates nothing itself.
+class TFormTextRecorder final : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* sourceText, const char*,
+                      int) const override {
+        if (context && sourceText && *sourceText) {
+            std::lock_guard lock(FMutex);
+            FTexts[QString::fromUtf8(context)].insert(QString::fromUtf8(sourceText));
+        }
+        return {};
+    }
+    // Empty for Qt: installing it then sends no LanguageChange to the
+    // windows (which would make programs retranslate), and it can be
+    // installed while the application object is still being built.
+    bool isEmpty() const override { return true; }
+    bool KnowsContext(const QString& context) const {
+        std::lock_guard lock(FMutex);
+        return FTexts.contains(context);
+    }
+    bool Knows(const QString& context, const QString& text) const {
+        std::lock_guard lock(FMutex);
+        const auto it = FTexts.constFind(context);
+        return it != FTexts.constEnd() && it->contains(text);
+    }
+
+private:
+    mutable std::mutex FMutex;
+    mutable QHash<QString, QSet<QString>> FTexts;
+};
+
+TFormTextRecorder* gRecorder = nullptr;
+QPointer<QCoreApplication> gRecorderApp;
+
+// Installed as the application object is created, before any form is built;
+// a form component created without that start-up call installs it too.
+void InstallFormTextRecorder() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || gRecorderApp == app)
+        return;
+    static TFormTextRecorder recorder;
+    gRecorder = &recorder;
+    gRecorderApp = app;
+    QCoreApplication::installTranslator(gRecorder);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallFormTextRecorder)
+
+namespace {
+
+// The text of a variable given by its node names, when the pack has it.
+bool PackText(const TTree* pack, const std::vector<std::string>& names, std::u16string& text) {
+    const TTree* n = pack;
+    for (const auto& name : names) {
+        n = n ? n->FindChild(name) : nullptr;
+        if (!n)
+            return false;
+    }
+    if (n->GetCount() > 0)
+        return false;
+    text = static_cast<const TXMLTreeItem*>(n)->GetText();
+    return true;
+}
+
+} // namespace
+
 TXMLForm::TXMLForm(QWidget* parent) : TXMLBaseClass(parent) {
     host::MarkFormComponent(this);
+    InstallFormTextRecorder();
 }
 
 QByteArray TXMLForm::GetPseudonymesData() const {
@@ -39,29 +120,168 @@ QObject* TXMLForm::FormOwner() const {
     return host::ComponentOwner(this);
 }
 
+struct TXMLForm::TApplyContext {
+    TXMLTreeItem* Tree = nullptr;
+    std::set<TPropKey> Touched;
+    bool Built = false;  // the form was built from a design
+    QString Contexts[2]; // its names in Qt's translation: object and class name
+    bool PacksRead = false;
+    std::vector<TXMLTreeItem*> Packs; // the application's packs
+};
+
 bool TXMLForm::ApplyTree(TXMLTreeItem* tree) {
     QObject* owner = FormOwner();
     if (!owner || !tree)
         return true;
     const THostObject root(owner);
+    TApplyContext ctx;
+    ctx.Tree = tree;
+    ctx.Contexts[0] = owner->objectName();
+    ctx.Contexts[1] =
+        QString::fromLatin1(owner->metaObject()->className()).section(QStringLiteral("::"), -1);
+    ctx.Built = gRecorder && (gRecorder->KnowsContext(ctx.Contexts[0]) ||
+                              gRecorder->KnowsContext(ctx.Contexts[1]));
     try {
         tree->ForEach([&](TTree* node) {
             if (node->GetCount() > 0)
                 return;
-            const std::string full = node->GetFullName();
-            const auto dot = full.rfind('.');
-            const std::string objPath = dot == std::string::npos ? full : full.substr(0, dot);
-            const std::string prop = dot == std::string::npos ? full : full.substr(dot + 1);
-            const THostObject obj = FindObjectByPath(objPath, root, true, &FRepository);
-            if (!obj.IsNull())
-                SetPropText(static_cast<TXMLTreeItem*>(node)->GetText(), obj, prop);
+            // The node names, not the joined full name: a name may hold '_'
+            // or '.', which the resolver reads on its own terms.
+            const std::vector<std::string> names = node->GetPathNames();
+            const TResolvedProp found = ResolvePropPath(names, root, true, &FRepository);
+            if (!found.IsNull())
+                LocaliseProperty(ctx, found.Object, found.PropName, names,
+                                 static_cast<TXMLTreeItem*>(node)->GetText());
         });
     } catch (const std::exception&) {
         QString text = QString::fromLatin1(rsIOERROR);
         text.replace(QStringLiteral("%s"), QString::fromStdString(tree->GetFileName()));
         host::HostUI().ShowMessage(text);
     }
+    if (!IsDesigning())
+        RestoreDesignedTexts(ctx.Touched);
     return true;
+}
+
+TXMLForm::TPropKey TXMLForm::KeyOf(const THostObject& obj, const std::string& prop) {
+    switch (obj.Kind()) {
+    case THostObject::TKind::Object:
+        return {obj.Object(), std::string(), -1, prop};
+    case THostObject::TKind::Collection:
+        return {obj.Collection()->Owner(), host::CollectionPropName(*obj.Collection()), -2, prop};
+    case THostObject::TKind::Item:
+        return {obj.Collection()->Owner(), host::CollectionPropName(*obj.Collection()), obj.Index(),
+                prop};
+    case THostObject::TKind::None:
+        break;
+    }
+    return {nullptr, std::string(), -1, prop};
+}
+
+THostObject TXMLForm::ObjectOfKey(const TPropKey& key) {
+    const auto& [object, collection, index, prop] = key;
+    if (collection.empty())
+        return THostObject(object);
+    const auto coll = host::CollectionProperty(THostObject(object), collection);
+    if (!coll)
+        return {};
+    if (index == -2)
+        return THostObject::OfCollection(coll);
+    if (index < 0 || index >= coll->Count())
+        return {};
+    return coll->Item(index);
+}
+
+// Whether a value seen for the first time is the one the design put there.
+// A form built from a design (uic, QUiLoader) passed its translatable texts
+// through Qt's translation, where they were heard; its other texts are known
+// from the packs, which hold what the design had. A value that is neither was
+// put there by the program. A form built in code has no design to compare
+// with: its values count as designed.
+bool TXMLForm::IsDesignedText(TApplyContext& ctx, const std::vector<std::string>& names,
+                              const std::u16string& current) {
+    if (!ctx.Built)
+        return true;
+    const QString q = QString::fromStdU16String(current);
+    for (const QString& c : ctx.Contexts)
+        if (gRecorder && gRecorder->Knows(c, q))
+            return true;
+    std::u16string text;
+    if (PackText(ctx.Tree, names, text) && text == current)
+        return true;
+    if (!ctx.PacksRead) {
+        ctx.PacksRead = true;
+        TXMLAppServer& server = XMLAppServer();
+        if (TXMLApp* app = server.App())
+            for (int i = 0; i < app->GetPacksCount(); ++i) {
+                try {
+                    if (TXMLTreeItem* pack = server.GetXMLData(app->GetPackPath(i)))
+                        ctx.Packs.push_back(pack);
+                } catch (const std::exception&) {
+                    // a pack that does not read tells nothing
+                }
+            }
+    }
+    for (TXMLTreeItem* pack : ctx.Packs)
+        if (PackText(pack, names, text) && text == current)
+            return true;
+    return false;
+}
+
+void TXMLForm::LocaliseProperty(TApplyContext& ctx, const THostObject& obj, const std::string& prop,
+                                const std::vector<std::string>& names, const std::u16string& text) {
+    std::u16string current;
+    if (IsDesigning() || !GetPropText(obj, prop, current)) {
+        SetPropText(text, obj, prop);
+        return;
+    }
+    const TPropKey key = KeyOf(obj, prop);
+    auto it = FProps.find(key);
+    if (it != FProps.end() && !it->second.Owner) {
+        FProps.erase(it); // another object now lives at that address
+        it = FProps.end();
+    }
+    if (it == FProps.end()) {
+        TPropState state;
+        state.Owner = std::get<0>(key);
+        state.Program = !IsDesignedText(ctx, names, current);
+        state.Designed = current;
+        it = FProps.emplace(key, std::move(state)).first;
+    } else if (!it->second.Program && current != it->second.Designed &&
+               !(it->second.HasApplied && current == it->second.Applied)) {
+        it->second.Program = true;
+    }
+    TPropState& state = it->second;
+    if (state.Program)
+        return;
+    ctx.Touched.insert(key);
+    SetPropText(text, obj, prop);
+    // What the property holds now, as the next apply will read it.
+    state.HasApplied = GetPropText(obj, prop, state.Applied);
+}
+
+// A property the previous pack set and this one has no text for goes back to
+// its designed text, unless the program changed it since.
+void TXMLForm::RestoreDesignedTexts(const std::set<TPropKey>& touched) {
+    for (auto it = FProps.begin(); it != FProps.end();) {
+        TPropState& state = it->second;
+        if (!state.Owner) {
+            it = FProps.erase(it);
+            continue;
+        }
+        if (!state.Program && state.HasApplied && !touched.count(it->first)) {
+            const THostObject obj = ObjectOfKey(it->first);
+            const std::string& prop = std::get<3>(it->first);
+            std::u16string current;
+            if (obj.IsNull() || !GetPropText(obj, prop, current) || current != state.Applied) {
+                state.Program = true;
+            } else {
+                SetPropText(state.Designed, obj, prop);
+                state.HasApplied = false;
+            }
+        }
+        ++it;
+    }
 }
 
 void TXMLForm::SetFileName(const std::string& value) {

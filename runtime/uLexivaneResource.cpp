@@ -16,7 +16,8 @@ TXMLResource::TXMLResource(QWidget* parent) : TXMLBaseClass(parent) {}
 
 TXMLResource::~TXMLResource() {
     ReleaseCopy();
-    unlink(CopyFileName().c_str());
+    if (FCopyWritten)
+        unlink(CopyFileName().c_str());
 }
 
 std::string TXMLResource::CopyFileName() {
@@ -29,29 +30,28 @@ void TXMLResource::ReleaseCopy() {
     FActive = false;
 }
 
+// The translated table is built and made active in memory; the copy beside
+// the program is written where the folder allows it (an installed program's
+// folder does not), and nothing depends on it: a copy that cannot be
+// replaced or written is simply not there.
 bool TXMLResource::ApplyTree(TXMLTreeItem* tree) {
     ReleaseCopy(); // from here on the program has its own texts
+    const std::vector<TStringBlock> blocks = TranslatedBlocks(tree);
+    SetActiveStringTable(TableOfBlocks(blocks));
+    FActive = true;
     const std::string copy = CopyFileName();
-    if (unlink(copy.c_str()) != 0 && errno != ENOENT) {
-        QString text = QString::fromLatin1(rsCouldDeleteTmlFile);
-        text.replace(QStringLiteral("%s"), QString::fromStdString(copy));
-        host::HostUI().ShowMessage(text);
-        return false;
-    }
-    if (!WriteResourceStrings(copy, tree))
-        return false;
     try {
-        SetActiveStringTable(
-            TableOfBlocks(ReadStringBlocks(kTranslatedTableMagic, platform::ReadWholeFile(copy))));
-        FActive = true;
-    } catch (const std::exception& e) {
-        host::HostUI().ShowError(QString::fromStdString(e.what()));
-        return false;
+        platform::WriteFileAtomic(copy, WriteStringBlocks(kTranslatedTableMagic, blocks));
+        FCopyWritten = true;
+    } catch (const std::exception&) {
+        if (FCopyWritten)
+            unlink(copy.c_str()); // never leave the previous language's copy
+        FCopyWritten = false;
     }
     return true;
 }
 
-bool TXMLResource::WriteResourceStrings(const std::string& fileName, TXMLTreeItem* tree) {
+std::vector<TStringBlock> TXMLResource::TranslatedBlocks(TXMLTreeItem* tree) const {
     TStringTable translated;
     std::vector<std::uint32_t> blockOrder;
     const TStringTable& own = ProgramStringTable();
@@ -92,10 +92,17 @@ bool TXMLResource::WriteResourceStrings(const std::string& fileName, TXMLTreeIte
         }
         blocks.push_back(std::move(b));
     }
+    return blocks;
+}
+
+bool TXMLResource::WriteResourceStrings(const std::string& fileName, TXMLTreeItem* tree) {
+    const std::vector<TStringBlock> blocks = TranslatedBlocks(tree);
     try {
         platform::WriteFileAtomic(fileName, WriteStringBlocks(kTranslatedTableMagic, blocks));
-    } catch (const platform::EFileError&) {
-        host::HostUI().ShowError(QString::fromLatin1(rsCannotUpdateFile));
+    } catch (const platform::EFileError& e) {
+        host::HostUI().ShowError(QString::fromLatin1(rsCannotUpdateFile) + QStringLiteral(" ") +
+                                 QString::fromStdString(fileName) + QStringLiteral(": ") +
+                                 QString::fromStdString(e.what()));
         return false;
     }
     return true;

@@ -3,6 +3,8 @@
 // of a component's own name and the name under which its texts are filed in
 // the pack) and the resource-string repository.
 
+#include "uSRRepositoryText.h"
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -51,18 +53,6 @@ private:
 // --- resource strings --------------------------------------------------------
 
 namespace lx {
-
-/// One resource string.
-struct TSRRepositoryItemRec {
-    std::int32_t ResID = 0; ///< string-table identifier; 0 when unknown
-    std::int32_t ID = 0;    ///< stable number in packs (the name under resourcestring)
-    std::string Value;      ///< default text (UTF-8)
-    std::string UnitName;   ///< declaring file without folder; empty while unbound
-    std::string Name;       ///< declaring constant; empty while unbound
-    bool Flag = false;
-    bool operator==(const TSRRepositoryItemRec&) const = default;
-};
-using TSRRepositoryItems = std::vector<TSRRepositoryItemRec>;
 
 /// What a source scan reports for one declaration.
 struct TVarNameRec {

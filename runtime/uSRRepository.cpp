@@ -70,7 +70,9 @@ int TSRRepository::GetNewID() {
         for (const auto& r : Modules.At(i)->Items)
             m = std::max(m, r.ID);
     const std::string dof = DesignServices().GetProjectDofFileName();
-    const int next = ReadInt("Lexivane", "xmlAutoIncValue", m, dof) + 1;
+    // A stored counter below a number in use (an older or copied options
+    // file) must not hand that number out again.
+    const int next = std::max(ReadInt("Lexivane", "xmlAutoIncValue", m, dof), m) + 1;
     if (!dof.empty())
         WriteInt("Lexivane", "xmlAutoIncValue", next, dof);
     return next;
@@ -143,133 +145,11 @@ bool TSRRepository::AddItem(const TVarNameRec& rec, bool& added) {
 // --- text format -----------------------------------------------------------
 
 std::string TSRRepository::WriteToText() const {
-    std::string out = std::to_string(Items.size()) + "|";
-    auto text = [&out](const std::string& s) {
-        for (char c : s) {
-            out += c;
-            if (c == '|')
-                out += '|';
-        }
-        out += '|';
-    };
-    for (const auto& r : Items) {
-        out += std::to_string(r.ResID) + "|" + std::to_string(r.ID) + "|";
-        text(r.Value);
-        text(r.UnitName);
-        text(r.Name);
-        out += r.Flag ? "1|" : "0|";
-    }
-    return out;
+    return WriteSRRepositoryText(Items);
 }
 
-namespace {
-
-// The stored text writes '|' doubled inside texts, so an empty text field
-// followed by another field also reads "||". Unit file names and constant
-// names never hold '|', so there "||" always ends the field; in a value it is
-// taken as a '|' unless the rest of the record then fails to read, in which
-// case the value ends there.
-class TRepositoryReader {
-public:
-    explicit TRepositoryReader(const std::string& t) : T(t) {}
-
-    std::int32_t Number() {
-        const auto bar = T.find('|', Pos);
-        if (bar == std::string::npos)
-            throw std::runtime_error("SRRepository: the stored list ends inside a field");
-        const std::string f = T.substr(Pos, bar - Pos);
-        std::int32_t v = 0;
-        const auto [p, ec] = std::from_chars(f.data(), f.data() + f.size(), v);
-        if (f.empty() || ec != std::errc() || p != f.data() + f.size())
-            throw std::runtime_error("SRRepository: '" + f + "' is not a valid integer value");
-        Pos = bar + 1;
-        return v;
-    }
-
-    // Value, unit and name, positioned before the flag field.
-    void Texts(std::string& value, std::string& unit, std::string& name) {
-        if (!ReadValue(Pos, value, unit, name))
-            throw std::runtime_error("SRRepository: the stored list ends inside a field");
-    }
-
-    std::size_t Pos = 0;
-
-private:
-    // A field without '|' from `pos`; returns the position after its '|'.
-    bool Plain(std::size_t pos, std::string& out, std::size_t& next) const {
-        const auto bar = T.find('|', pos);
-        if (bar == std::string::npos)
-            return false;
-        out = T.substr(pos, bar - pos);
-        next = bar + 1;
-        return true;
-    }
-
-    bool RestFits(std::size_t pos, std::string& unit, std::string& name, std::size_t& after) const {
-        std::size_t p1 = 0, p2 = 0;
-        if (!Plain(pos, unit, p1) || !Plain(p1, name, p2))
-            return false;
-        // The flag, then the end or the next record's first number.
-        const auto bar = T.find('|', p2);
-        if (bar == std::string::npos)
-            return false;
-        const std::string flag = T.substr(p2, bar - p2);
-        if (flag != "0" && flag != "1")
-            return false;
-        after = p2;
-        return true;
-    }
-
-    bool ReadValue(std::size_t pos, std::string& value, std::string& unit, std::string& name) {
-        std::string cur;
-        for (std::size_t i = pos; i < T.size(); ++i) {
-            if (T[i] != '|') {
-                cur += T[i];
-                continue;
-            }
-            if (i + 1 < T.size() && T[i + 1] == '|') {
-                // Prefer a doubled '|' inside the value; fall back to a field end.
-                std::string v2, u2, n2;
-                const std::size_t save = Pos;
-                if (ReadValue(i + 2, v2, u2, n2)) {
-                    value = cur + "|" + v2;
-                    unit = u2;
-                    name = n2;
-                    return true;
-                }
-                Pos = save;
-            }
-            std::size_t after = 0;
-            if (RestFits(i + 1, unit, name, after)) {
-                value = cur;
-                Pos = after;
-                return true;
-            }
-            return false;
-        }
-        return false;
-    }
-
-    const std::string& T;
-};
-
-} // namespace
-
 void TSRRepository::ReadFromText(const std::string& text) {
-    TRepositoryReader r(text);
-    TSRRepositoryItems items;
-    const std::int32_t count = r.Number();
-    if (count < 0)
-        throw std::runtime_error("SRRepository: a negative count");
-    for (std::int32_t i = 0; i < count; ++i) {
-        TSRRepositoryItemRec rec;
-        rec.ResID = r.Number();
-        rec.ID = r.Number();
-        r.Texts(rec.Value, rec.UnitName, rec.Name);
-        rec.Flag = r.Number() != 0;
-        items.push_back(std::move(rec));
-    }
-    Items = std::move(items);
+    Items = ReadSRRepositoryText(text);
 }
 
 QStringList TSRRepository::WriteToList() const {

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QShowEvent>
 #include <QStatusBar>
 #include <QTreeWidgetItem>
 
@@ -36,8 +35,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
         if (!chosen.isEmpty() &&
             QString::fromStdString(pack).compare(chosen, Qt::CaseInsensitive) == 0)
             app->SetCurrentPack(pack);
-    app->OnAppLangChanged = [this](lx::TXMLIDEApp*, unsigned, const std::string& fileName,
-                                   const std::string&) { LanguageChanged(fileName); };
+    // The user's choice is remembered for the next start.
+    app->OnAppLangChanged = [](lx::TXMLIDEApp*, unsigned, const std::string& fileName,
+                               const std::string&) { WriteChosenPack(fileName); };
+    // The texts built in code, in every language the window shows, the one
+    // it starts in included.
+    connect(
+        app, &lx::TXMLIDEApp::LanguageApplied, this,
+        [this](unsigned, const QString&, const QString&, bool first) { LanguageApplied(first); });
 
     connect(ui->actOpen, &QAction::triggered, this, &MainWindow::OpenFile);
     connect(ui->actSave, &QAction::triggered, this,
@@ -64,18 +69,6 @@ OptionsDialog* MainWindow::ShowOptions() {
     FOptions->raise();
     FOptions->activateWindow();
     return FOptions;
-}
-
-// The components of the window take the pack as the window is first shown,
-// before the window's own show event: the texts built here are in the
-// language the program starts in.
-void MainWindow::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (FShown)
-        return;
-    FShown = true;
-    UpdateTitle();
-    statusBar()->showMessage(sReady());
 }
 
 void MainWindow::UpdateTitle() {
@@ -120,11 +113,10 @@ void MainWindow::ShowAbout() {
     QMessageBox::about(this, sAboutTitle(), sAboutText());
 }
 
-// Runs after every open form and the resource strings took the new pack. The
-// texts built in code before keep what they got; the title and the status
-// message are built again.
-void MainWindow::LanguageChanged(const std::string& packFileName) {
-    WriteChosenPack(packFileName);
+// Runs once every open form and the resource strings have the pack: at start
+// and after every change of language. The texts built in code before keep
+// what they got; the title and the status message are built again.
+void MainWindow::LanguageApplied(bool first) {
     UpdateTitle();
-    statusBar()->showMessage(sLanguageChanged());
+    statusBar()->showMessage(first ? sReady() : sLanguageChanged());
 }

@@ -34,19 +34,15 @@ public:
     /// Lists a customer file and names it in the window title.
     void AddCustomerFile(const QString& fileName);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void OpenFile();
     void UpdateTitle();
     void ApplyCustomer();
     void ClearCustomer();
     void ShowAbout();
-    void LanguageChanged(const std::string& packFileName);
+    void LanguageApplied(bool first);
 
     std::unique_ptr<Ui::fMain> ui;
     QPointer<OptionsDialog> FOptions;
     QString FCustomerFile; // the one added last, named in the title
-    bool FShown = false;
 };

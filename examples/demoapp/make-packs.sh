@@ -138,12 +138,15 @@ fMain.toolBar.windowTitle	Основная панель
 fMain.actOpen.text	&Открыть...
 fMain.actOpen.toolTip	Открыть файл клиента
 fMain.actOpen.statusTip	Открыть файл клиента с диска
+fMain.actOpen.shortcut	Ctrl+O
 fMain.actSave.text	&Сохранить
 fMain.actSave.toolTip	Сохранить клиента
 fMain.actSave.statusTip	Сохранить изменения в файле клиента
+fMain.actSave.shortcut	Ctrl+S
 fMain.actExit.text	В&ыход
 fMain.actExit.toolTip	Выход
 fMain.actExit.statusTip	Закрыть программу
+fMain.actExit.shortcut	Ctrl+Q
 fMain.actToolBar.text	&Панель инструментов
 fMain.actToolBar.toolTip	Показать или скрыть панель инструментов
 fMain.actToolBar.statusTip	Показать или скрыть панель инструментов под меню
@@ -223,12 +226,15 @@ fMain.toolBar.windowTitle	Hauptsymbolleiste
 fMain.actOpen.text	Ö&ffnen...
 fMain.actOpen.toolTip	Kundendatei öffnen
 fMain.actOpen.statusTip	Eine Kundendatei vom Datenträger öffnen
+fMain.actOpen.shortcut	Ctrl+O
 fMain.actSave.text	&Speichern
 fMain.actSave.toolTip	Kunden speichern
 fMain.actSave.statusTip	Änderungen in der Kundendatei speichern
+fMain.actSave.shortcut	Ctrl+S
 fMain.actExit.text	&Beenden
 fMain.actExit.toolTip	Beenden
 fMain.actExit.statusTip	Das Programm schließen
+fMain.actExit.shortcut	Ctrl+Q
 fMain.actToolBar.text	&Werkzeugleiste
 fMain.actToolBar.toolTip	Werkzeugleiste ein- oder ausblenden
 fMain.actToolBar.statusTip	Die Werkzeugleiste unter dem Menü ein- oder ausblenden

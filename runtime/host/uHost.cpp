@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLayout>
 #include <QListWidget>
 #include <QMainWindow>
@@ -22,6 +23,9 @@ namespace lx::host {
 namespace {
 
 constexpr const char* kFormComponentMark = "_lx_form_component";
+// Columns of a tree item whose texts are offered (Designer forms rarely have
+// more than a handful).
+constexpr int kTreeItemColumns = 8;
 
 std::mutex& RegistryMutex() {
     static std::mutex m;
@@ -153,6 +157,73 @@ void AddStandardCollections(std::vector<std::unique_ptr<TCollectionType>>& types
         }
         add(std::move(t));
     }
+    // Tree items, depth first, as a flat list: column 0 keeps the plain role
+    // names, column N adds N to them ("text1", "toolTip2").
+    {
+        TCollectionType t{&QTreeWidget::staticMetaObject,
+                          "Items",
+                          "TTreeItems",
+                          [](QObject* o) {
+                              int n = 0;
+                              for (QTreeWidgetItemIterator it(static_cast<QTreeWidget*>(o)); *it;
+                                   ++it)
+                                  ++n;
+                              return n;
+                          },
+                          {}};
+        auto nth = [](QObject* o, int i) -> QTreeWidgetItem* {
+            for (QTreeWidgetItemIterator it(static_cast<QTreeWidget*>(o)); *it; ++it)
+                if (i-- == 0)
+                    return *it;
+            return nullptr;
+        };
+        for (int column = 0; column < kTreeItemColumns; ++column)
+            for (const auto& r : roles) {
+                const int role = r.role;
+                t.ItemProps.push_back(
+                    {std::string(r.name) + (column ? std::to_string(column) : std::string()),
+                     [role, column, nth](QObject* o, int i) {
+                         auto* item = nth(o, i);
+                         return item ? item->data(column, role).toString() : QString();
+                     },
+                     [role, column, nth](QObject* o, int i, const QString& v) {
+                         if (auto* item = nth(o, i))
+                             item->setData(column, role, v);
+                     }});
+            }
+        t.Listed = false;
+        add(std::move(t));
+    }
+    // Table cells row by row; cells without an item count as well, so an index
+    // always names the same row and column.
+    {
+        TCollectionType t{&QTableWidget::staticMetaObject,
+                          "Cells",
+                          "TTableCells",
+                          [](QObject* o) {
+                              auto* w = static_cast<QTableWidget*>(o);
+                              return w->rowCount() * w->columnCount();
+                          },
+                          {}};
+        auto cell = [](QObject* o, int i) -> QTableWidgetItem* {
+            auto* w = static_cast<QTableWidget*>(o);
+            return w->columnCount() ? w->item(i / w->columnCount(), i % w->columnCount()) : nullptr;
+        };
+        for (const auto& r : roles) {
+            const int role = r.role;
+            t.ItemProps.push_back({r.name,
+                                   [role, cell](QObject* o, int i) {
+                                       auto* item = cell(o, i);
+                                       return item ? item->data(role).toString() : QString();
+                                   },
+                                   [role, cell](QObject* o, int i, const QString& v) {
+                                       if (auto* item = cell(o, i))
+                                           item->setData(role, v);
+                                   }});
+        }
+        t.Listed = false;
+        add(std::move(t));
+    }
     add({&QComboBox::staticMetaObject,
          "Items",
          "TComboItems",
@@ -208,6 +279,9 @@ TTypeKind KindOf(const QMetaProperty& p) {
         return TTypeKind::Float;
     case QMetaType::Bool:
         return TTypeKind::Enumeration;
+    case QMetaType::QKeySequence:
+        // Shortcuts are texts in a form ("Ctrl+S") and are translated with it.
+        return TTypeKind::WString;
     case QMetaType::QStringList:
         return TTypeKind::Class;
     case QMetaType::QObjectStar:
@@ -237,6 +311,14 @@ std::string DeclaredTypeName(const QMetaProperty& p) {
             return std::string(e.scope()) + "::" + e.name();
     }
     return p.typeName();
+}
+
+// A dynamic property holding a string; Qt's own ("_q_…") are no texts.
+bool IsDynamicText(const QObject* obj, const QByteArray& name) {
+    if (name.startsWith("_q_") || name.startsWith("_lx_") ||
+        obj->metaObject()->indexOfProperty(name.constData()) >= 0)
+        return false;
+    return obj->property(name.constData()).metaType().id() == QMetaType::QString;
 }
 
 const TItemProp* ItemProp(const THostObject& obj, const std::string& name) {
@@ -435,8 +517,15 @@ std::vector<TPropInfo> PublishedProperties(const THostObject& obj) {
                 continue;
             props.push_back({p.name(), KindOf(p), DeclaredTypeName(p)});
         }
+        // A form loader that cannot create a custom widget makes its base
+        // class and keeps the stored texts as dynamic properties: they are
+        // texts of the widget as well.
+        for (const QByteArray& name : obj.Object()->dynamicPropertyNames())
+            if (IsDynamicText(obj.Object(), name))
+                props.push_back({name.toStdString(), TTypeKind::WString, "QString"});
         for (const TCollectionType* t : CollectionTypesOf(obj.Object()))
-            props.push_back({t->PropName, TTypeKind::Class, t->TypeName});
+            if (t->Listed)
+                props.push_back({t->PropName, TTypeKind::Class, t->TypeName});
         break;
     }
     case THostObject::TKind::Item:
@@ -477,6 +566,10 @@ bool ReadString(const THostObject& obj, const std::string& name, QString& value)
         value = ip->Get(obj.Collection()->Owner(), obj.Index());
         return true;
     }
+    if (obj.Object() && IsDynamicText(obj.Object(), QByteArray::fromStdString(name))) {
+        value = obj.Object()->property(name.c_str()).toString();
+        return true;
+    }
     QMetaProperty p;
     if (!obj.Object() || !MetaProperty(obj.Object(), name, p))
         return false;
@@ -484,7 +577,9 @@ bool ReadString(const THostObject& obj, const std::string& name, QString& value)
     const QVariant v = p.read(obj.Object());
     switch (k) {
     case TTypeKind::WString:
-        value = v.toString();
+        value = p.metaType().id() == QMetaType::QKeySequence
+                    ? v.value<QKeySequence>().toString(QKeySequence::PortableText)
+                    : v.toString();
         return true;
     case TTypeKind::WChar:
         value = QString(v.toChar());
@@ -505,11 +600,18 @@ bool WriteString(const THostObject& obj, const std::string& name, const QString&
         ip->Set(obj.Collection()->Owner(), obj.Index(), value);
         return true;
     }
+    if (obj.Object() && IsDynamicText(obj.Object(), QByteArray::fromStdString(name))) {
+        obj.Object()->setProperty(name.c_str(), value);
+        return true;
+    }
     QMetaProperty p;
     if (!obj.Object() || !MetaProperty(obj.Object(), name, p) || !p.isWritable())
         return false;
     switch (KindOf(p)) {
     case TTypeKind::WString:
+        if (p.metaType().id() == QMetaType::QKeySequence)
+            return p.write(obj.Object(), QVariant::fromValue(QKeySequence::fromString(
+                                             value, QKeySequence::PortableText)));
         return p.write(obj.Object(), value);
     case TTypeKind::WChar:
         return p.write(obj.Object(), value.isEmpty() ? QChar() : value[0]);

@@ -88,6 +88,12 @@ struct TCollectionType {
     std::string TypeName;
     std::function<int(QObject* owner)> Count;
     std::vector<TItemProp> ItemProps;
+    /// False for collections that paths reach but that are not listed among
+    /// the owner's published properties: tree items and table cells, which
+    /// programs mostly fill themselves, so a pack written from the live
+    /// widgets would take the program's rows for designed texts. Tools that
+    /// read the form file know which items were designed.
+    bool Listed = true;
 };
 
 /// A collection of one widget: owner, property name, items by index.

@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -223,13 +224,36 @@ protected:
 } // namespace
 
 TEST_F(DemoApp, PacksTranslateEveryTextOfTheForms) {
-    // The forms' own texts, as lxpreview --save-pack writes them, before any
-    // pack is applied: the English pack must hold exactly the non-empty ones.
+    // The forms' own texts, as lxpreview --save-pack writes them from the .ui
+    // files: the English pack must hold exactly those.
+    const std::string formsFile = Dir.File("forms.lng");
+    {
+        const char* data = std::getenv("LX_TEST_DATA");
+        ASSERT_NE(data, nullptr);
+        const QString demo = QString::fromUtf8(data) + QStringLiteral("/../examples/demoapp/");
+        QProcess lxpreview;
+        lxpreview.start(QStringLiteral(LXPREVIEW_PATH),
+                        {demo + "fMain.ui", demo + "fOptions.ui", demo + "AddressFrame.ui",
+                         QStringLiteral("--save-pack"), QString::fromStdString(formsFile)});
+        ASSERT_TRUE(lxpreview.waitForFinished(60000));
+        ASSERT_EQ(lxpreview.exitCode(), 0) << lxpreview.readAllStandardError().toStdString();
+    }
+    TXMLTreeItem forms;
+    forms.OpenFromFile(formsFile);
+    forms.SetTreeSeparator('.');
+    std::map<std::string, std::u16string> formTexts;
+    for (const auto& [path, value] : Variables(forms))
+        if (!value.empty())
+            formTexts[path] = value;
+    ASSERT_GT(formTexts.size(), 50u);
+
+    // The compiled windows hold the same texts: every one the form component
+    // reads from the live widgets is there, with the same value.
     DesignServices().UseAllowedPropNamesList = [](std::vector<std::string>& names) {
         names = DefaultPropFilter();
         return 1;
     };
-    const std::string formsFile = Dir.File("forms.lng");
+    const std::string liveFile = Dir.File("live.lng");
     {
         MainWindow main;
         OptionsDialog options;
@@ -242,17 +266,19 @@ TEST_F(DemoApp, PacksTranslateEveryTextOfTheForms) {
                 if (f->FormOwner() == form)
                     lx = f;
             ASSERT_NE(lx, nullptr) << form->objectName().toStdString();
-            lx->SaveFormToFile(formsFile, "");
+            lx->SaveFormToFile(liveFile, "");
         }
     }
-    TXMLTreeItem forms;
-    forms.OpenFromFile(formsFile);
-    forms.SetTreeSeparator('.');
-    std::map<std::string, std::u16string> formTexts;
-    for (const auto& [path, value] : Variables(forms))
-        if (!value.empty())
-            formTexts[path] = value;
-    ASSERT_GT(formTexts.size(), 50u);
+    TXMLTreeItem live;
+    live.OpenFromFile(liveFile);
+    live.SetTreeSeparator('.');
+    std::size_t liveTexts = 0;
+    for (const auto& [path, value] : Variables(live))
+        if (!value.empty()) {
+            ++liveTexts;
+            EXPECT_EQ(formTexts[path], value) << path;
+        }
+    EXPECT_GT(liveTexts, 50u);
 
     const auto english = Variables(Pack("ENU.lng"));
     std::map<std::string, std::u16string> englishFormTexts;

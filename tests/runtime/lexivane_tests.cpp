@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -239,6 +240,54 @@ TEST_F(Lexivane, FormAppliesItsPack) {
     EXPECT_EQ(other.Ok->text(), "OK");
 }
 
+// Designer's names with '_' beside plain ones, from pack files (which split
+// names at '_'), at first show and after a switch of packs.
+TEST_F(Lexivane, NamesWithUnderscoresAreLocalised) {
+    const auto pack = [&](const std::string& file, const std::string& tag) {
+        WritePack(Lang(file), 0,
+                  {{"fMain_label_text", "label " + tag},
+                   {"fMain_label_2_text", "label_2 " + tag},
+                   {"fMain_pushButton_3_text", "pushButton_3 " + tag},
+                   {"fMain_groupBox_4_title", "groupBox_4 " + tag},
+                   {"fMain_label_total_sum_text", "label_total_sum " + tag},
+                   {"fMain_tw_tabs_Tabs_1_text", "tab " + tag}});
+    };
+    pack("one.lng", "1");
+    pack("two.lng", "2");
+    QWidget form;
+    form.setObjectName("fMain");
+    auto* label = new QLabel("label", &form);
+    label->setObjectName("label");
+    auto* label2 = new QLabel("label_2", &form);
+    label2->setObjectName("label_2");
+    auto* button3 = new QPushButton("pushButton_3", &form);
+    button3->setObjectName("pushButton_3");
+    auto* group4 = new QGroupBox("groupBox_4", &form);
+    group4->setObjectName("groupBox_4");
+    auto* sum = new QLabel("sum", group4);
+    sum->setObjectName("label_total_sum");
+    auto* tabs = new QTabWidget(&form);
+    tabs->setObjectName("tw_tabs");
+    tabs->addTab(new QWidget, "A");
+    tabs->addTab(new QWidget, "B");
+    auto* lx = new TLXForm(&form);
+    lx->SetStatus(TXMLBaseClass::csWorkAlone);
+    lx->SetFileName(Lang("one.lng"));
+    for (const std::string tag : {"1", "2"}) {
+        if (tag == "1")
+            form.show();
+        else
+            lx->LoadAndApply(Lang("two.lng"));
+        EXPECT_EQ(label->text().toStdString(), "label " + tag);
+        EXPECT_EQ(label2->text().toStdString(), "label_2 " + tag);
+        EXPECT_EQ(button3->text().toStdString(), "pushButton_3 " + tag);
+        EXPECT_EQ(group4->title().toStdString(), "groupBox_4 " + tag);
+        EXPECT_EQ(sum->text().toStdString(), "label_total_sum " + tag);
+        EXPECT_EQ(tabs->tabText(1).toStdString(), "tab " + tag);
+    }
+    EXPECT_TRUE(UI.Questions().empty());
+}
+
 TEST_F(Lexivane, PseudonymsAndBadCollectionIndexes) {
     WritePack(Lang("p.lng"), 0, {{"fMain_btnCancel_text", "via pseudonym"}});
     TForm f;
@@ -404,6 +453,68 @@ TEST_F(Lexivane, LanguageMenuSwitchesEveryOpenForm) {
     app->BuildLanguagesMenu();
 }
 
+// A pack that cannot be read is refused from the languages menu: the previous
+// language stays checked and current, and the message names the file and the
+// byte where reading stopped. Without a pack folder the menu says so.
+TEST_F(Lexivane, LanguageMenuRefusesAPackThatCannotBeRead) {
+    WritePack(Lang("EN.lng"), 1033, {{"fMain_btnOK_text", "OK"}});
+    WritePack(Lang("RUS.lng"), 1049, {{"fMain_btnOK_text", "Готово"}});
+    std::filesystem::create_directories(Dir.Path() + "/lang");
+    {
+        std::FILE* f = std::fopen(Lang("BAD.lng").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("<?xml version=\"1.0\"?><root><fMain><btnOK><text>x</btnOK>", f);
+        std::fclose(f);
+    }
+    TForm main;
+    auto* menu = new QMenu(main.Window.get());
+    auto* app = new TLXApp(main.Window.get());
+    app->SetPackFolder("\\lang\\");
+    app->SetCurrentPack("RUS");
+    app->SetLanguagesMenuItem(menu);
+    int changes = 0;
+    app->OnAppLangChanged = [&](TXMLIDEApp*, unsigned, const std::string&, const std::string&) {
+        ++changes;
+    };
+    main.Window->show();
+    EXPECT_EQ(main.Ok->text(), Q("Готово"));
+    QAction* bad = nullptr;
+    QAction* rus = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->text() == "BAD.lng")
+            bad = a;
+        if (a->text() == "Russian")
+            rus = a;
+    }
+    ASSERT_NE(bad, nullptr);
+    ASSERT_NE(rus, nullptr);
+    UI.Expect(host::TMsgResult::Ok);
+    bad->trigger();
+    ASSERT_EQ(UI.Questions().size(), 1u);
+    const QString text = UI.Questions()[0].Text;
+    EXPECT_TRUE(text.contains(QString::fromStdString(Lang("BAD.lng")))) << text.toStdString();
+    EXPECT_TRUE(text.contains("byte")) << text.toStdString();
+    EXPECT_EQ(app->GetCurrentPack(), "RUS.lng");
+    EXPECT_TRUE(rus->isChecked());
+    EXPECT_FALSE(bad->isChecked());
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(main.Ok->text(), Q("Готово"));
+
+    // No pack folder: one disabled entry says so, and so does stderr.
+    auto* none = new QMenu(main.Window.get());
+    TLXApp other;
+    other.SetPackFolder("\\nolang\\");
+    testing::internal::CaptureStderr();
+    other.SetLanguagesMenuItem(none);
+    other.EnsureLoaded();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(none->actions().size(), 1);
+    EXPECT_FALSE(none->actions()[0]->isEnabled());
+    EXPECT_TRUE(none->actions()[0]->text().contains("nolang"))
+        << none->actions()[0]->text().toStdString();
+    EXPECT_NE(err.find("nolang"), std::string::npos) << err;
+}
+
 TEST_F(Lexivane, DetectLanguageAtStartUp) {
     WritePack(Lang("EN.lng"), 1033, {});
     WritePack(Lang("rus.lng"), 1049, {});
@@ -443,12 +554,19 @@ TEST_F(Lexivane, WhichPackAFormUses) {
     EXPECT_TRUE(f.Lx->IsRealyWorkAlone());
     EXPECT_EQ(f.Lx->GetFileName(), "\\lang\\own.lng");
 
-    // The embedded record names a pack.
-    DesignServices().ReadDataFromResFile = [](TXMLAppDataBlock& b) {
-        b = EncodeXMLAppData({true, false, "/packs/REC.LNG", "\\lang\\", "u.cpp"});
+    // The embedded record names a pack: a full path when that file exists,
+    // else the file in the record's pack folder.
+    std::string recorded = "/nowhere/REC.LNG";
+    DesignServices().ReadDataFromResFile = [&recorded](TXMLAppDataBlock& b) {
+        b = EncodeXMLAppData({true, false, recorded, "\\lang\\", "u.cpp"});
         return true;
     };
-    EXPECT_EQ(f.Lx->GetManFileName(), "/packs/REC.LNG");
+    EXPECT_EQ(f.Lx->GetManFileName(), Lang("REC.LNG"));
+    recorded = "REC.LNG";
+    EXPECT_EQ(f.Lx->GetManFileName(), Lang("REC.LNG"));
+    recorded = Dir.Path() + "/packs/REC.LNG";
+    WritePack(recorded, 0, {});
+    EXPECT_EQ(f.Lx->GetManFileName(), recorded);
     EXPECT_FALSE(f.Lx->IsRealyWorkAlone());
     f.Lx->SetStatus(TXMLBaseClass::csWorkAlone);
     EXPECT_EQ(f.Lx->GetManFileName(), Lang("own.lng"));

@@ -3,6 +3,7 @@
 #include "support/TempDir.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -29,12 +30,24 @@ TEST(EmbeddedRecord, TheProgramReadsItsOwnRecord) {
     EXPECT_EQ(unit, "/src/fmain.cpp");
 }
 
+// The record names the pack and its folder (relative to the program): the
+// pack is found there, wherever the program was started from.
 TEST_F(RecordTest, FormsWithoutAnApplicationComponentFollowTheRecord) {
+    std::filesystem::create_directories(Dir.Path() + "/lang");
+    TXMLTreeItem pack;
+    pack.SetEncoding(TPackEncoding::UTF8);
+    static_cast<TXMLTreeItem*>(pack.AddGlobalItem("fMain_lblInfo_text"))->SetText(u"Сведения");
+    pack.SaveToFile(Dir.Path() + "/lang/rus.lng");
+
     QWidget form;
     form.setObjectName("fMain");
+    auto* info = new QLabel("Info", &form);
+    info->setObjectName("lblInfo");
     auto* lx = new TLXForm(&form);
     lx->SetFileName("own.lng");
-    EXPECT_EQ(lx->GetManFileName(), "RUS.LNG");
+    EXPECT_EQ(lx->GetManFileName(), Dir.Path() + "/lang/RUS.LNG");
+    form.show();
+    EXPECT_EQ(info->text(), QString::fromUtf8("Сведения"));
     lx->SetStatus(TXMLBaseClass::csWorkAlone); // the record is not forced
     EXPECT_EQ(lx->GetManFileName(), Dir.Path() + "/own.lng");
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -146,6 +147,49 @@ TEST(SRRepository, StoredTextFormat) {
     }
 }
 
+// Every list the writer produces reads back: records whose texts end in '|',
+// are empty or look like numbers, next to each other in every order.
+TEST(SRRepository, EveryWrittenListReadsBack) {
+    // The list of the fault report: an unbound record, then a bound one.
+    TSRRepository r;
+    r.Items = {Rec(65085, 7, "A"), Rec(65086, 1, "B", "u.pas", "sB")};
+    r.Items[0].Flag = false;
+    TSRRepository back;
+    ASSERT_NO_THROW(back.ReadFromText(r.WriteToText()));
+    EXPECT_EQ(back.Items, r.Items);
+
+    const std::vector<std::string> values{"", "|", "||", "A", "A|", "|A", "a||b", "1", "0", "-5"};
+    std::vector<TSRRepositoryItemRec> recs;
+    int id = 0;
+    for (const std::string& v : values)
+        for (const auto& [unit, name] : std::vector<std::pair<std::string, std::string>>{
+                 {"", ""}, {"u.cpp", "sX"}, {"u.cpp", ""}, {"", "sY"}}) {
+            recs.push_back(Rec(id % 3 ? 65000 + id : 0, id, v, unit, name));
+            recs.back().Flag = id % 2 == 0;
+            ++id;
+        }
+    int failures = 0;
+    for (const auto& a : recs)
+        for (const auto& b : recs) {
+            TSRRepository w;
+            w.Items = {a, b, a};
+            TSRRepository rd;
+            try {
+                rd.ReadFromText(w.WriteToText());
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << w.WriteToText() << ": " << e.what();
+            }
+            if (rd.Items != w.Items && ++failures < 5)
+                ADD_FAILURE() << "read back differently: " << w.WriteToText();
+        }
+    EXPECT_EQ(failures, 0);
+
+    // A very long value of '|' reads without running out of stack.
+    r.Items = {Rec(1, 1, std::string(100000, '|'), "u.cpp", "sBars"), Rec(2, 2, "x")};
+    ASSERT_NO_THROW(back.ReadFromList(r.WriteToList()));
+    EXPECT_EQ(back.Items, r.Items);
+}
+
 TEST_F(ResStrings, NewNumbersThroughTheProjectCounter) {
     const std::string dof = Dir.File("project.dof");
     DesignServices().GetProjectDofFileName = [dof] { return dof; };
@@ -158,6 +202,15 @@ TEST_F(ResStrings, NewNumbersThroughTheProjectCounter) {
     r.Items.clear(); // the counter never goes back
     EXPECT_EQ(r.GetNewID(), 480);
     EXPECT_EQ(r.FindByID(5).ResID, 0);
+
+    // A stored counter below a number in use (a copied or older options file)
+    // never hands out a number that exists.
+    Dir.Write("project.dof", "[Lexivane]\r\nxmlAutoIncValue=3\r\n");
+    r.Items = {Rec(1, 1, "a"), Rec(2, 12, "b")};
+    r.Modules.Add("u.cpp")->Items = {Rec(3, 20, "c")};
+    EXPECT_EQ(r.GetNewID(), 21);
+    EXPECT_EQ(r.GetNewID(), 22);
+    EXPECT_EQ(TempDir::Read(dof), "[Lexivane]\r\nxmlAutoIncValue=22\r\n");
 }
 
 TEST_F(ResStrings, ModulesAndBindingDeclarations) {
@@ -302,36 +355,48 @@ TEST_F(ResStrings, WithoutARepositoryStringsGoByIdentifier) {
     EXPECT_EQ(sBye(), "Good bye");
 }
 
-TEST_F(ResStrings, ACopyThatCannotBeReplacedLeavesTheOwnTexts) {
+// The translation lives in memory; the copy beside the program is written only
+// where it can be. A program installed read-only, a copy that cannot be
+// replaced, a full disk: the texts are translated, nothing is asked, and no
+// copy (whole or half) is left.
+TEST_F(ResStrings, ACopyThatCannotBeWrittenChangesNothing) {
     QWidget form;
     auto* res = new TLXResource(&form);
-    EXPECT_TRUE(res->ApplyTree(Pack({{std::to_string(sBye.ResID()), "weg"}}).get()));
+    const auto bye = std::to_string(sBye.ResID());
+    EXPECT_TRUE(res->ApplyTree(Pack({{bye, "weg"}}).get()));
     const std::string copy = TXMLResource::CopyFileName();
+    EXPECT_TRUE(platform::FileExists(copy));
 
-    // Cannot be deleted (a folder with something in it stands in for a copy in use).
+    // Cannot be replaced (a folder with something in it stands in for a copy in use).
     std::filesystem::remove(copy);
     std::filesystem::create_directories(copy + "/busy");
-    UI.Expect(host::TMsgResult::Ok);
-    EXPECT_FALSE(res->ApplyTree(Pack({{std::to_string(sBye.ResID()), "fort"}}).get()));
-    ASSERT_EQ(UI.Questions().size(), 1u);
-    EXPECT_EQ(UI.Questions()[0].Text,
-              QString("Could not delete %1 file").arg(QString::fromStdString(copy)));
-    EXPECT_EQ(sBye(), "Good bye");
+    EXPECT_TRUE(res->ApplyTree(Pack({{bye, "fort"}}).get()));
+    EXPECT_EQ(sBye(), "fort");
+    EXPECT_FALSE(res->IsCopyWritten());
     std::filesystem::remove_all(copy);
 
-    // Cannot be written (a full disk): no half-written table becomes active.
-    UI.Expect(host::TMsgResult::Ok);
-    bool ok = true;
+    // Cannot be written (a full disk).
     {
         test::TFullDisk full(16);
-        ok = res->ApplyTree(Pack({{std::to_string(sBye.ResID()), "voll"}}).get());
+        EXPECT_TRUE(res->ApplyTree(Pack({{bye, "voll"}}).get()));
     }
-    EXPECT_FALSE(ok);
-    ASSERT_EQ(UI.Questions().size(), 2u);
-    EXPECT_EQ(UI.Questions()[1].Text, "Can not update file");
-    EXPECT_EQ(sBye(), "Good bye");
+    EXPECT_EQ(sBye(), "voll");
     EXPECT_FALSE(platform::FileExists(copy));
+
+    // The program's folder cannot be written at all (installed under /usr; a
+    // folder that is a file stands in, since tests may run as root).
+    const std::string blocked = Dir.Write("installed", "not a folder");
+    const std::string appDir = std::getenv("LX_APP_DIR");
+    setenv("LX_APP_DIR", (blocked + "/").c_str(), 1);
+    EXPECT_TRUE(res->ApplyTree(Pack({{bye, "nur lesen"}}).get()));
+    EXPECT_EQ(sBye(), "nur lesen");
+    EXPECT_FALSE(res->IsCopyWritten());
     delete res;
+    setenv("LX_APP_DIR", appDir.c_str(), 1);
+    EXPECT_EQ(sBye(), "Good bye");
+    EXPECT_TRUE(UI.Questions().empty());
+    for (const auto& e : std::filesystem::directory_iterator(Dir.Path()))
+        EXPECT_NE(e.path().extension(), ".dlng") << e.path();
 }
 
 TEST(SRRepository, StoredPropertyOfTheComponent) {

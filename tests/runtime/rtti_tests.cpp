@@ -5,6 +5,7 @@
 #include "runtime/uRepository.h"
 #include "test_objects.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -144,6 +145,72 @@ TEST(RttiPaths, FindObjectByPath) {
         EXPECT_TRUE(found == c.Expected)
             << '"' << c.Path << "\" found " << Describe(found) << ", not " << Describe(c.Expected);
     }
+}
+
+// Designer's default names and programmers' names with '_', beside plain
+// ones. Pack files split names at '_', so the packs reach them as
+// "label.2.text"; a name that is one node ("label_2") still works.
+TEST(RttiPaths, NamesWithUnderscores) {
+    QWidget form;
+    form.setObjectName("fMain");
+    auto* plain = new QLabel("plain", &form);
+    plain->setObjectName("label");
+    auto* label2 = new QLabel("two", &form);
+    label2->setObjectName("label_2");
+    auto* button3 = new QPushButton("three", &form);
+    button3->setObjectName("pushButton_3");
+    auto* group4 = new QGroupBox("four", &form);
+    group4->setObjectName("groupBox_4");
+    auto* sum = new QLabel("sum", group4);
+    sum->setObjectName("label_total_sum");
+    auto* tabs = new QTabWidget(&form);
+    tabs->setObjectName("tw_tabs");
+    tabs->addTab(new QWidget, "A");
+    tabs->addTab(new QWidget, "B");
+    const THostObject root(&form);
+    const auto pages = host::CollectionProperty(THostObject(tabs), "Tabs");
+    const TFormRepository repo = Repository({{"label_2", "lblSecond"}});
+    const struct {
+        const char* Path;
+        const TFormRepository* Repo;
+        THostObject Object; // null: names nothing
+        const char* Prop;
+    } cases[] = {
+        {"fMain.label.text", nullptr, THostObject(plain), "text"},
+        {"fMain.label.2.text", nullptr, THostObject(label2), "text"},
+        {"fMain.label_2.text", nullptr, THostObject(label2), "text"},
+        {"fMain.LABEL.2.text", nullptr, THostObject(label2), "text"},
+        {"fMain.pushButton.3.text", nullptr, THostObject(button3), "text"},
+        {"fMain.groupBox.4.title", nullptr, THostObject(group4), "title"},
+        {"fMain.label.total.sum.text", nullptr, THostObject(sum), "text"},
+        {"fMain.label_total.sum.text", nullptr, THostObject(sum), "text"},
+        {"fMain.tw.tabs.Tabs.1.text", nullptr, THostObject::OfItem(pages, 1), "text"},
+        {"fMain.lblSecond.text", &repo, THostObject(label2), "text"},
+        {"fMain.label.2.toolTip", nullptr, THostObject(label2), "toolTip"},
+        {"fMain.label.9.text", nullptr, {}, ""},
+        {"fMain.label.2.nothing", nullptr, {}, ""},
+        {"fMain.label.total.text", nullptr, {}, ""},
+        {"fMain.label", nullptr, {}, ""}, // no property
+        {"fMain_label.text", nullptr, {}, ""},
+    };
+    for (const auto& c : cases) {
+        const TResolvedProp found = ResolvePropPath(c.Path, root, true, c.Repo);
+        EXPECT_TRUE(found.Object == c.Object)
+            << '"' << c.Path << "\" found " << Describe(found.Object) << ", not "
+            << Describe(c.Object);
+        EXPECT_EQ(found.PropName, c.Prop) << c.Path;
+    }
+    // Objects alone, and the value of a full path.
+    EXPECT_TRUE(FindObjectByPath("fMain.label.2", root, true, nullptr) == THostObject(label2));
+    EXPECT_TRUE(FindObjectByPath("fMain.label", root, true, nullptr) == THostObject(plain));
+    EXPECT_EQ(GetComponentPropValue("fMain.label.total.sum.text", root), u"sum");
+
+    // The form's own name may hold '_' too; pack elements come as a list.
+    form.setObjectName("dlg_main");
+    EXPECT_TRUE(ResolvePropPath(std::vector<std::string>{"dlg", "main", "label", "2", "text"}, root,
+                                true, nullptr)
+                    .Object == THostObject(label2));
+    EXPECT_TRUE(ResolvePropPath("dlg.label.2.text", root, true, nullptr).IsNull());
 }
 
 TEST(RttiPaths, BadCollectionIndexThrows) {

@@ -40,8 +40,9 @@ struct TResult {
 // standard input is /dev/null. The program folder is `dir` (no lang/ folder,
 // so an application component on a form finds no packs), and the platform is
 // offscreen.
-TResult RunLxpreview(const TempDir& dir, const std::vector<std::string>& args) {
-    std::vector<std::string> argStore{LXPREVIEW_PATH};
+TResult RunProgram(const TempDir& dir, const std::string& program,
+                   const std::vector<std::string>& args) {
+    std::vector<std::string> argStore{program};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argStore)
@@ -85,6 +86,10 @@ TResult RunLxpreview(const TempDir& dir, const std::vector<std::string>& args) {
     return r;
 }
 
+TResult RunLxpreview(const TempDir& dir, const std::vector<std::string>& args) {
+    return RunProgram(dir, LXPREVIEW_PATH, args);
+}
+
 std::string Utf8(const std::u16string& s) {
     return lx::platform::Utf16ToUtf8(s);
 }
@@ -124,6 +129,17 @@ std::map<std::string, std::string> PackTexts(const std::string& file, const std:
 std::string DemoFile(const std::string& name) {
     const char* data = std::getenv("LX_TEST_DATA");
     return (fs::path(data ? data : ".") / ".." / "examples" / "demoapp" / name).string();
+}
+
+// The realistic forms of tests/tools/forms, one per feature.
+std::string FormFile(const std::string& name) {
+    const char* data = std::getenv("LX_TEST_DATA");
+    return (fs::path(data ? data : ".") / "tools" / "forms" / name).string();
+}
+
+std::string SourceFile(const std::string& name) {
+    const char* data = std::getenv("LX_TEST_DATA");
+    return (fs::path(data ? data : ".") / ".." / name).string();
 }
 
 // A form lxpreview has never seen: fProbe with a label, a button in a group
@@ -291,6 +307,41 @@ TEST_F(Lxpreview, DumpsAndTranslatesAFormItHasNeverSeen) {
     }
 }
 
+// Designer's default names hold '_' ("label_2"); pack files split names at
+// '_', and --pack still reaches every widget, beside a plain "label".
+TEST_F(Lxpreview, AppliesPacksToNamesWithUnderscores) {
+    const std::string form = Dir.Write("under.ui", R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0"><class>fUnder</class><widget class="QWidget" name="fUnder">
+<layout class="QVBoxLayout" name="verticalLayout">
+<item><widget class="QLabel" name="label"><property name="text"><string>plain</string></property></widget></item>
+<item><widget class="QLabel" name="label_2"><property name="text"><string>second</string></property></widget></item>
+<item><widget class="QPushButton" name="pushButton_3"><property name="text"><string>push</string></property></widget></item>
+<item><widget class="QGroupBox" name="groupBox_4"><property name="title"><string>group</string></property>
+ <layout class="QHBoxLayout" name="horizontalLayout_2"><item><widget class="QLabel" name="label_total_sum">
+ <property name="text"><string>sum</string></property></widget></item></layout></widget></item>
+</layout></widget></ui>
+)");
+    const std::map<std::string, std::string> texts = {
+        {"fUnder.label.text", "plain"},         {"fUnder.label_2.text", "second"},
+        {"fUnder.pushButton_3.text", "push"},   {"fUnder.groupBox_4.title", "group"},
+        {"fUnder.label_total_sum.text", "sum"},
+    };
+    std::map<std::string, std::string> translations;
+    for (const auto& [path, value] : texts)
+        translations[path] = Translated(value);
+    const std::string pack = Dir.File("under.lng");
+    WritePack(pack, 1049, translations);
+
+    const TResult r = RunLxpreview(Dir, {form, "--pack", pack, "--dump"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    std::string out = r.Out;
+    for (const auto& [path, value] : texts) {
+        const std::string line = " = " + Translated(value) + "\n";
+        EXPECT_NE(out.find(line), std::string::npos) << path << " not translated:\n" << out;
+        EXPECT_EQ(out.find(" = " + value + "\n"), std::string::npos) << path << ":\n" << out;
+    }
+}
+
 TEST_F(Lxpreview, SavePackWritesTheFormsTexts) {
     const std::string form = Dir.Write("probe.ui", ProbeForm(TProbeKind::MainWindow));
 
@@ -378,7 +429,10 @@ TEST_F(Lxpreview, FailuresAndUsageErrors) {
         {{"--dump"}, 2, "no form given"},
         {{form, "--bogus"}, 2, "bad argument '--bogus'"},
         {{form, "--pack"}, 2, "bad argument '--pack'"},
-        {{form, form}, 2, "bad argument '" + form + "'"},
+        {{form, "notes.txt"}, 2, "bad argument 'notes.txt'"},
+        {{form, form, "--screenshot", Dir.File("x.png")}, 2, "--screenshot takes one form"},
+        {{form, "--update-pack"}, 2, "bad argument '--update-pack'"},
+        {{form, "--prune"}, 2, "--prune goes with --update-pack"},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -396,4 +450,380 @@ TEST_F(Lxpreview, FailuresAndUsageErrors) {
     const TResult help = RunLxpreview(Dir, {"--help"});
     EXPECT_EQ(help.Code, 0);
     EXPECT_EQ(help.Out.rfind("usage: lxpreview FORM.ui", 0), 0u) << help.Out;
+}
+
+// What Qt's lupdate takes from a form is what a Qt program translates: after
+// save, pseudo-translation and apply, every one of those strings shows
+// translated (accessible names, icon texts, shortcuts, wizard pages, a
+// progress bar's format, tree items and table cells, a custom widget's text).
+TEST_F(Lxpreview, EveryStringQtTranslatesComesOutTranslated) {
+    std::vector<std::string> args{SourceFile("bench/ui-coverage.py"),
+                                  "--lxpreview",
+                                  LXPREVIEW_PATH,
+                                  "--lupdate",
+                                  LUPDATE_PATH,
+                                  "--require",
+                                  "100"};
+    for (const char* f : {"AccessibleSearch.ui", "EditorWindow.ui", "ImportWizard.ui",
+                          "ItemWidgets.ui", "PromotedWidget.ui", "DesignerNames.ui"})
+        args.push_back(FormFile(f));
+    for (const char* f : {"fMain.ui", "fOptions.ui", "AddressFrame.ui"})
+        args.push_back(DemoFile(f));
+    const TResult r = RunProgram(Dir, "/usr/bin/python3", args);
+    EXPECT_EQ(r.Code, 0) << r.Out << r.Err;
+    EXPECT_NE(r.Out.find("total"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("(100.0 %)\n"), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find("untranslated:"), std::string::npos) << r.Out;
+}
+
+// Only what the form stores as translatable becomes translation material:
+// notr texts stay the program's, texts Qt derives (a spin box's or a progress
+// bar's displayed value, an action's tool tip taken from its text) are left
+// out, and a text of a custom widget the loader cannot create is kept.
+TEST_F(Lxpreview, OnlyTranslatableStoredTextsAreWritten) {
+    struct TCase {
+        const char* Form;
+        std::vector<std::string> Present, Absent;
+    };
+    const TCase cases[] = {
+        {"ImportWizard.ui",
+         {"ImportWizard.pageSource.subTitle", "ImportWizard.barImport.format",
+          "ImportWizard.spnBatch.suffix"},
+         {"ImportWizard.spnBatch.text", "ImportWizard.dteSince.text", "ImportWizard.barImport.text",
+          "ImportWizard.spnLimit.text", "ImportWizard.spnBatch.toolTip"}},
+        {"EditorWindow.ui",
+         {"EditorWindow.actionSave.iconText", "EditorWindow.actionSave.shortcut",
+          "EditorWindow.actionQuit.toolTip"},
+         {"EditorWindow.actionSave.toolTip", "EditorWindow.actionWrap.toolTip",
+          "EditorWindow.edtText.plainText"}},
+        {"AccessibleSearch.ui",
+         {"SearchPanel.edtFind.accessibleDescription", "SearchPanel.btnNext.accessibleName"},
+         {"SearchPanel.chkCase.styleSheet", "SearchPanel.edtFind.inputMask",
+          "SearchPanel.edtFind.text"}},
+        {"ItemWidgets.ui",
+         {"LibraryDialog.lstShelves.Items.1.statusTip", "LibraryDialog.tblLoans.Cells.3.toolTip"},
+         {"LibraryDialog.lstShelves.Items.2.text"}},
+        {"PromotedWidget.ui", {"ColorDialog.wheel.hintText"}, {"ColorDialog.wheel.emptyText"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Form);
+        const std::string pack = Dir.File("saved.lng");
+        fs::remove(pack);
+        const TResult r = RunLxpreview(Dir, {FormFile(c.Form), "--save-pack", pack});
+        ASSERT_EQ(r.Code, 0) << r.Err;
+        const std::string root =
+            std::string(c.Present.front()).substr(0, c.Present.front().find('.'));
+        const auto texts = PackTexts(pack, root);
+        for (const auto& p : c.Present)
+            EXPECT_EQ(texts.count(p), 1u) << p;
+        for (const auto& p : c.Absent)
+            EXPECT_EQ(texts.count(p), 0u) << p;
+    }
+    // The custom widget's text keeps its designed value and reaches the
+    // widget again from a translated pack.
+    const std::string pack = Dir.File("color.lng");
+    WritePack(pack, 1049, {{"ColorDialog.wheel.hintText", "Тяните кольцо"}});
+    const TResult r = RunLxpreview(Dir, {FormFile("PromotedWidget.ui"), "--pack", pack, "--dump"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(ParseDump(r.Out)["ColorDialog.wheel.hintText"], "Тяните кольцо");
+}
+
+namespace {
+
+std::string ReviewFlag(const std::string& dir, const std::string& pack, const std::string& path) {
+    const std::string ini = TempDir::Read(dir + "/package.ini");
+    const std::string key = "needtochange_" + path + "=";
+    const auto section = ini.find("[lpack_" + pack + "]");
+    if (section == std::string::npos)
+        return "";
+    const auto at = ini.find(key, section);
+    if (at == std::string::npos)
+        return "";
+    return ini.substr(at + key.size(), ini.find_first_of("\r\n", at) - at - key.size());
+}
+
+} // namespace
+
+// A text holding a literal "&lt;" would read back from a UTF8 pack as "<"
+// (a label "{TIME:&lt;format&gt;}" then shows "{TIME:}"): it is refused by
+// name, the other texts are written.
+TEST_F(Lxpreview, SavePackRefusesATextThePackWouldChange) {
+    const std::string pack = Dir.File("clock.lng");
+    const TResult r = RunLxpreview(Dir, {FormFile("LiteralEntity.ui"), "--save-pack", pack});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Err.find("ClockSettings.lblPattern.text: the text \"Shown as "
+                         "{TIME:&lt;format&gt;}\" cannot be stored in UTF8 pack (a literal"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_EQ(r.Err.find("lblSize"), std::string::npos) << r.Err;
+    const auto texts = PackTexts(pack, "ClockSettings");
+    EXPECT_EQ(texts.count("ClockSettings.lblPattern.text"), 0u);
+    EXPECT_EQ(texts.at("ClockSettings.edtPattern.placeholderText"), "for example %H:%M");
+
+    // An HTML pack carries it (the '&' as a numeric reference), and the label
+    // shows it unchanged after the pack is applied.
+    const std::string html = Dir.File("clock-html.lng");
+    lx::TXMLTreeItem empty;
+    empty.SetEncoding(lx::TPackEncoding::HTML);
+    empty.SaveToFile(html);
+    TResult h = RunLxpreview(Dir, {FormFile("LiteralEntity.ui"), "--save-pack", html});
+    ASSERT_EQ(h.Code, 0) << h.Err;
+    EXPECT_EQ(PackTexts(html, "ClockSettings").at("ClockSettings.lblPattern.text"),
+              "Shown as {TIME:&lt;format&gt;}");
+    h = RunLxpreview(Dir, {FormFile("LiteralEntity.ui"), "--pack", html, "--dump"});
+    ASSERT_EQ(h.Code, 0) << h.Err;
+    EXPECT_EQ(ParseDump(h.Out)["ClockSettings.lblPattern.text"], "Shown as {TIME:&lt;format&gt;}");
+    EXPECT_EQ(ParseDump(h.Out)["ClockSettings.lblSize.text"], "Schriftgröße");
+
+    // An ANSI pack (code page 1251) can hold neither: both are named.
+    const std::string ansi = Dir.File("clock-ansi.lng");
+    empty.SetEncoding(lx::TPackEncoding::ANSI);
+    empty.SaveToFile(ansi);
+    h = RunLxpreview(Dir, {FormFile("LiteralEntity.ui"), "--save-pack", ansi});
+    EXPECT_EQ(h.Code, 1);
+    EXPECT_NE(h.Err.find("ClockSettings.lblPattern.text: "), std::string::npos) << h.Err;
+    EXPECT_NE(h.Err.find("ClockSettings.lblSize.text: the text \"Schriftgröße\" cannot be stored "
+                         "in ANSI pack (the pack's code page lacks \"öß\")"),
+              std::string::npos)
+        << h.Err;
+    const auto kept = PackTexts(ansi, "ClockSettings");
+    EXPECT_EQ(kept.count("ClockSettings.lblSize.text"), 0u);
+    EXPECT_EQ(kept.at("ClockSettings.edtPattern.placeholderText"), "for example %H:%M");
+}
+
+// A new pack gets the language of --lcid or of its three-letter name; saving
+// over a translated pack names every text it replaces.
+TEST_F(Lxpreview, SavePackSetsTheLanguageAndNamesWhatItReplaces) {
+    const std::string form = FormFile("AccessibleSearch.ui");
+    struct TCase {
+        std::string File;
+        std::vector<std::string> Extra;
+        unsigned Lcid;
+    };
+    const TCase cases[] = {{Dir.File("DEU.lng"), {}, 1031u},
+                           {Dir.File("ENU.lng"), {}, 1033u},
+                           {Dir.File("custom.lng"), {"--lcid", "1049"}, 1049u},
+                           {Dir.File("custom2.lng"), {}, 0u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        std::vector<std::string> args{form, "--save-pack", c.File};
+        args.insert(args.end(), c.Extra.begin(), c.Extra.end());
+        const TResult r = RunLxpreview(Dir, args);
+        ASSERT_EQ(r.Code, 0) << r.Err;
+        lx::TXMLTreeItem pack;
+        pack.OpenFromFile(c.File);
+        EXPECT_EQ(pack.GetLCID(), c.Lcid);
+    }
+    const std::string deu = Dir.File("translated.lng");
+    WritePack(deu, 1031,
+              {{"SearchPanel.btnNext.text", "Weiter"},
+               {"SearchPanel.lblFind.text", "Fi&nd:"},
+               {"SearchPanel.oldLabel.text", "Alt"}});
+    const TResult r = RunLxpreview(Dir, {form, "--save-pack", deu});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Err.find("SearchPanel.btnNext.text: \"Weiter\" replaced by \"Next\""),
+              std::string::npos)
+        << r.Err;
+    EXPECT_NE(r.Err.find("SearchPanel.oldLabel.text: \"Alt\" removed"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("lblFind"), std::string::npos) << r.Err;
+}
+
+// After a form changes, --update-pack brings every language along: new texts
+// added and marked for review, translations kept, obsolete variables listed
+// and removed only with --prune; --check reports the same and fails until the
+// pack matches the form.
+TEST_F(Lxpreview, UpdatePackAndCheckFollowAChangedForm) {
+    const std::string form = FormFile("AccessibleSearch.ui");
+    const std::string deu = Dir.File("DEU.lng");
+    WritePack(deu, 1031,
+              {{"SearchPanel.windowTitle", "Suche"},
+               {"SearchPanel.btnNext.text", "Weiter"},
+               {"SearchPanel.btnGone.text", "Weg"},
+               {"fOther.btnOK.text", "OK"}});
+    TResult r = RunLxpreview(Dir, {form, "--check", deu});
+    EXPECT_EQ(r.Code, 1) << r.Err;
+    EXPECT_NE(r.Out.find(deu + ": missing SearchPanel.edtFind.accessibleName\n"), std::string::npos)
+        << r.Out;
+    EXPECT_NE(r.Out.find(deu + ": obsolete SearchPanel.btnGone.text\n"), std::string::npos)
+        << r.Out;
+    EXPECT_NE(r.Out.find(deu + ": 8 missing, 1 obsolete\n"), std::string::npos) << r.Out;
+
+    r = RunLxpreview(Dir, {form, "--update-pack", deu});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find(deu + ": 8 added and marked for review, 1 obsolete (kept"),
+              std::string::npos)
+        << r.Out;
+    auto texts = PackTexts(deu, "SearchPanel");
+    EXPECT_EQ(texts.at("SearchPanel.windowTitle"), "Suche");
+    EXPECT_EQ(texts.at("SearchPanel.btnNext.text"), "Weiter");
+    EXPECT_EQ(texts.at("SearchPanel.edtFind.accessibleName"), "Search text");
+    EXPECT_EQ(texts.at("SearchPanel.btnGone.text"), "Weg");
+    EXPECT_EQ(ReviewFlag(Dir.Path(), "DEU", "SearchPanel_edtFind_accessibleName"), "true");
+    EXPECT_EQ(ReviewFlag(Dir.Path(), "DEU", "SearchPanel_btnNext_text"), "");
+
+    r = RunLxpreview(Dir, {form, "--update-pack", deu, "--prune"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find(deu + ": removed SearchPanel.btnGone.text\n"), std::string::npos) << r.Out;
+    texts = PackTexts(deu, "SearchPanel");
+    EXPECT_EQ(texts.count("SearchPanel.btnGone.text"), 0u);
+    EXPECT_EQ(PackTexts(deu, "fOther").at("fOther.btnOK.text"), "OK");
+
+    r = RunLxpreview(Dir, {form, "--check", deu});
+    EXPECT_EQ(r.Code, 0) << r.Out;
+    EXPECT_NE(r.Out.find(deu + ": 0 missing, 0 obsolete\n"), std::string::npos) << r.Out;
+}
+
+// A Qt program's translations come along: lupdate writes the .ts of the
+// forms, a translator fills it (one text unfinished, one left empty), and one
+// command makes the pack from it.
+TEST_F(Lxpreview, SavePackAdoptsAQtTranslationFile) {
+    const std::string form = FormFile("EditorWindow.ui");
+    const std::string ts = Dir.File("app_de.ts");
+    TResult r = RunProgram(Dir, LUPDATE_PATH, {"-silent", form, "-ts", ts});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    std::string content = TempDir::Read(ts);
+    const std::map<std::string, std::pair<std::string, bool>> german = {
+        {"Notes editor", {"Notizen", true}},
+        {"&amp;File", {"&amp;Datei", true}},
+        {"&amp;Save the notes", {"Notizen &amp;speichern", true}},
+        {"Ctrl+Q", {"Ctrl+B", true}},
+        {"Ctrl+S", {"Sichern", true}},
+        {"Close the editor", {"Editor schließen", false}},
+    };
+    std::size_t pos = 0;
+    int translated = 0;
+    while ((pos = content.find("<source>", pos)) != std::string::npos) {
+        const auto end = content.find("</source>", pos);
+        const std::string source = content.substr(pos + 8, end - pos - 8);
+        const auto tr = content.find("<translation type=\"unfinished\"></translation>", end);
+        const auto it = german.find(source);
+        if (it != german.end() && tr != std::string::npos) {
+            const std::string repl =
+                it->second.second
+                    ? "<translation>" + it->second.first + "</translation>"
+                    : "<translation type=\"unfinished\">" + it->second.first + "</translation>";
+            content.replace(tr, 45, repl);
+            ++translated;
+        }
+        pos = end;
+    }
+    ASSERT_EQ(translated, 6);
+    Dir.Write("app_de.ts", content);
+
+    const std::string deu = Dir.File("DEU.lng");
+    r = RunLxpreview(Dir, {form, "--save-pack", deu, "--translations", ts});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find("4 finished translations taken, 1 unfinished taken and marked for review, "
+                         "9 texts without translation marked for review"),
+              std::string::npos)
+        << r.Out;
+    const auto texts = PackTexts(deu, "EditorWindow");
+    EXPECT_EQ(texts.at("EditorWindow.windowTitle"), "Notizen");
+    EXPECT_EQ(texts.at("EditorWindow.menuFile.title"), "&Datei");
+    EXPECT_EQ(texts.at("EditorWindow.actionSave.text"), "Notizen &speichern");
+    EXPECT_EQ(texts.at("EditorWindow.actionQuit.shortcut"), "Ctrl+B");
+    // "Sichern" is no key sequence: the designed one stays, for review.
+    EXPECT_EQ(texts.at("EditorWindow.actionSave.shortcut"), "Ctrl+S");
+    EXPECT_EQ(ReviewFlag(Dir.Path(), "DEU", "EditorWindow_actionSave_shortcut"), "true");
+    EXPECT_EQ(texts.at("EditorWindow.actionQuit.toolTip"), "Editor schließen");
+    EXPECT_EQ(texts.at("EditorWindow.menuView.title"), "&View");
+    EXPECT_EQ(ReviewFlag(Dir.Path(), "DEU", "EditorWindow_actionQuit_toolTip"), "true");
+    EXPECT_EQ(ReviewFlag(Dir.Path(), "DEU", "EditorWindow_menuView_title"), "true");
+    EXPECT_EQ(ReviewFlag(Dir.Path(), "DEU", "EditorWindow_windowTitle"), "");
+
+    // Applied, the pack shows every translation the .ts has.
+    r = RunLxpreview(Dir, {form, "--pack", deu, "--dump"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    auto shown = ParseDump(r.Out);
+    EXPECT_EQ(shown["EditorWindow.actionSave.text"], "Notizen &speichern");
+    EXPECT_EQ(shown["EditorWindow.actionQuit.shortcut"], "Ctrl+B");
+    EXPECT_EQ(shown["EditorWindow.actionQuit.toolTip"], "Editor schließen");
+}
+
+// The picture shows the window at the size it was designed with, and a
+// promoted sub-form filled in from its own .ui beside the form.
+TEST_F(Lxpreview, ScreenshotAtTheDesignedSizeWithSubForms) {
+    const std::string shot = Dir.File("editor.png");
+    TResult r = RunLxpreview(Dir, {FormFile("EditorWindow.ui"), "--screenshot", shot});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(shot), "PNG"));
+    EXPECT_EQ(image.width(), 640);
+    EXPECT_EQ(image.height(), 420);
+
+    // A promoted sub-form is filled in from the .ui of its class beside the
+    // form, and its own form component translates it with the same pack;
+    // without that file the place stays an empty widget.
+    const std::string pack = Dir.File("card.lng");
+    WritePack(pack, 1031,
+              {{"PersonDialog.grpHome.title", "Zuhause"},
+               {"ContactCard.lblPhone.text", "Telefonnummer, privat oder dienstlich:"},
+               {"ContactCard.lblMail.text", "E-Mail:"}});
+    auto render = [&](bool withCard) {
+        fs::create_directories(Dir.File(withCard ? "with" : "without"));
+        const std::string folder = Dir.File(withCard ? "with" : "without");
+        fs::copy_file(FormFile("SubFormHost.ui"), folder + "/SubFormHost.ui",
+                      fs::copy_options::overwrite_existing);
+        if (withCard)
+            fs::copy_file(FormFile("ContactCard.ui"), folder + "/ContactCard.ui",
+                          fs::copy_options::overwrite_existing);
+        const std::string png = folder + "/shot.png";
+        const TResult res = RunLxpreview(
+            Dir, {folder + "/SubFormHost.ui", "--pack", pack, "--screenshot", png, "--dump"});
+        EXPECT_EQ(res.Code, 0) << res.Err;
+        QImage img;
+        EXPECT_TRUE(img.load(QString::fromStdString(png), "PNG"));
+        return std::make_pair(res, img);
+    };
+    const auto [plainRun, plain] = render(false);
+    const auto [filledRun, filled] = render(true);
+    EXPECT_EQ(filled.size(), QSize(360, 220));
+    EXPECT_EQ(filledRun.Err.find("unable to create"), std::string::npos) << filledRun.Err;
+    EXPECT_EQ(ParseDump(filledRun.Out)["PersonDialog.grpHome.title"], "Zuhause");
+    // The long translated label draws many more dark pixels than an empty box.
+    auto dark = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += qGray(img.pixel(x, y)) < 160;
+        return n;
+    };
+    EXPECT_GT(dark(filled), dark(plain) + 300);
+}
+
+// Designer's names with '_' come back from a pack file split at '_'
+// (label_2 as label > 2): saving again, updating and checking still see the
+// form's own variables, not missing and obsolete twins.
+TEST_F(Lxpreview, PacksOfDesignerNamesStayMatched) {
+    const std::string form = FormFile("DesignerNames.ui");
+    const std::string pack = Dir.File("DEU.lng");
+    TResult r = RunLxpreview(Dir, {form, "--save-pack", pack});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    r = RunLxpreview(Dir, {form, "--check", pack});
+    EXPECT_EQ(r.Code, 0) << r.Out;
+    EXPECT_NE(r.Out.find(pack + ": 0 missing, 0 obsolete\n"), std::string::npos) << r.Out;
+
+    r = RunLxpreview(Dir, {form, "--save-pack", pack});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Err.find("removed"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("replaced"), std::string::npos) << r.Err;
+
+    WritePack(pack, 1031,
+              {{"Dialog.label_2.text", "Anschluss:"},
+               {"Dialog.tw_tabs.Tabs.0.text", "Erweitert"},
+               {"Dialog.pushButton_7.text", "Alt"}});
+    r = RunLxpreview(Dir, {form, "--update-pack", pack, "--prune"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find(pack + ": 6 added and marked for review, 1 obsolete removed"),
+              std::string::npos)
+        << r.Out;
+    EXPECT_EQ(r.Out.find("added Dialog.label_2.text"), std::string::npos) << r.Out;
+    r = RunLxpreview(Dir, {form, "--pack", pack, "--dump"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    const auto shown = ParseDump(r.Out);
+    EXPECT_EQ(shown.at("Dialog.label_2.text"), "Anschluss:");
+    EXPECT_EQ(shown.at("Dialog.tw_tabs.Tabs.0.text"), "Erweitert");
+    EXPECT_EQ(shown.at("Dialog.pushButton_3.text"), "&Connect");
+    r = RunLxpreview(Dir, {form, "--check", pack});
+    EXPECT_EQ(r.Code, 0) << r.Out;
 }

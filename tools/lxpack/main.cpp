@@ -1,8 +1,11 @@
 // lxpack: language packs on the command line.
 #include "engine/uEngine.h"
+#include "engine/uPackCodec.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
+#include "runtime/uResUtils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -16,22 +19,31 @@ namespace {
 
 constexpr const char* kVersion = "0.1.0";
 
-const char* kUsage = R"(usage: lxpack [--sep SEP] COMMAND ARGS...
+const char* kUsage = R"(usage: lxpack [--sep SEP] [--force] COMMAND ARGS...
 
 Reads and edits language packs (.lng). Paths name items from the top of the
-pack, joined with '_' (or with SEP, given by --sep, for example '.'). Names
-never contain '_'. SYSTEM_ENCODING and SYSTEM_LCID change only through the
-commands encoding and lcid.
+pack, joined with '_' (or with SEP, given by --sep, for example '.').
+SYSTEM_ENCODING and SYSTEM_LCID change only through the commands encoding and
+lcid.
+
+Names with '_': the reader splits every element name of a file at '_' into
+levels, so the element <pushButton_2> that lxpreview --save-pack writes for
+the object pushButton_2 is the folder pushButton holding the folder 2. With
+another SEP, a path element holding '_' is split the same way:
+  lxpack --sep . set PACK fMain.pushButton_2.text X
+sets fMain.pushButton.2.text, which is fMain_pushButton_2_text, the variable
+the form applies to pushButton_2. A new name (rename) never contains '_'.
 
 commands:
   dump FILE                    every item in order: "<level> <path> = <value>"
                                for variables, "<level> <path>/" for folders
   get FILE PATH                print the value of a variable
-  set FILE PATH VALUE          set a variable's value, creating the path
+  set FILE PATH VALUE [--force]
+                               set a variable's value, creating the path
   delete FILE PATH             remove an item with everything below it
   rename FILE PATH NEWNAME     rename an item
   move FILE PATH FOLDER        move an item into another folder ("" is the top)
-  encoding FILE [ANSI|UTF8|HTML]
+  encoding FILE [ANSI|UTF8|HTML] [--force]
                                show the file's encoding, or convert the file
   lcid FILE [N]                show the language identifier, or set it
                                (N decimal, or hexadecimal as $0419 or 0x419)
@@ -39,9 +51,25 @@ commands:
   stats FILE...                counts, encoding and language of each file
   new FILE --encoding E --lcid N
                                create an empty pack
+  resstrings FILE PROGRAM [--replace] [--force]
+                               write the default texts of the resource
+                               strings compiled into PROGRAM (the executable,
+                               or its PROGRAM.drc beside it) into the base
+                               pack as resourcestring_<identifier>: adds the
+                               missing ones; a text that differs is kept and
+                               listed unless --replace; identifiers the
+                               program no longer has are listed, not deleted
+
+Texts an encoding cannot hold: HTML writes every character the ANSI code
+page lacks as a numeric reference (&#246;) and keeps a literal "&lt;" or
+"&gt;" (its '&' written as &#38;). ANSI writes '?' for what the code page
+lacks, and ANSI and UTF8 read a literal "&lt;" back as '<'. set and encoding
+refuse such texts with exit status 1, naming each variable, unless --force
+is given (then they are written as the encoding makes them).
 
 options:
   --sep SEP                    path separator, one character (default _)
+  --force                      write texts the encoding changes (set, encoding)
   --help                       show this text
   --version                    show the version
 
@@ -74,6 +102,11 @@ std::unique_ptr<TXMLTreeItem> Load(const std::string& file, char sep) {
     } catch (const std::exception& e) {
         throw TFailure{Describe(file, e)};
     }
+    // The reader stops at a stray end tag at the top level; a command would
+    // show a part of the pack, or save it without what follows.
+    if (const std::size_t at = pack->GetIgnoredTailOffset(); at != TXMLTreeItem::npos)
+        throw TFailure{file + ": stray end tag at byte " + std::to_string(at) +
+                       ", the text after it is not read"};
     pack->SetTreeSeparator(sep);
     return pack;
 }
@@ -205,6 +238,53 @@ void Need(const std::vector<std::string>& args, std::size_t min, std::size_t max
         throw TUsageError{"wrong number of arguments for '" + args[0] + "'"};
 }
 
+// A path as the reader files its items: with a separator other than '_', each
+// element is split at '_' as well (an element "pushButton_2" names the items
+// pushButton and 2, which is what the file's <pushButton_2> reads as).
+std::string SplitAtUnderscore(std::string path, char sep) {
+    if (sep != '_')
+        std::replace(path.begin(), path.end(), '_', sep);
+    return path;
+}
+
+// Why `text` would not read back unchanged from a pack in `e`; empty when it would.
+std::string Loss(const std::u16string& text, TPackEncoding e) {
+    if (IsStorable(text, e))
+        return {};
+    std::string r;
+    const std::u16string lost = UnstorableChars(text, e);
+    if (!lost.empty())
+        r = "\"" + platform::Utf16ToUtf8(lost) + "\" cannot be stored";
+    if (HasUnstorableEscapes(text, e)) {
+        const bool lt = text.find(u"&lt;") != std::u16string::npos;
+        const bool gt = text.find(u"&gt;") != std::u16string::npos;
+        if (!r.empty())
+            r += ", ";
+        r += lt && gt ? "\"&lt;\" and \"&gt;\" would read back as \"<\" and \">\""
+             : lt     ? "\"&lt;\" would read back as \"<\""
+                      : "\"&gt;\" would read back as \">\"";
+    }
+    return r.empty() ? "the text would change" : r;
+}
+
+// Refuses, naming each variable, to write texts that `e` would change, unless
+// the user forces it.
+void RefuseLosses(const std::string& file, TPackEncoding e,
+                  const std::vector<const TXMLTreeItem*>& items, bool force) {
+    if (force)
+        return;
+    std::string list;
+    for (const TXMLTreeItem* item : items)
+        if (item->GetCount() == 0) {
+            const std::string why = Loss(item->GetText(), e);
+            if (!why.empty())
+                list += "\n  " + item->GetFullName() + ": " + why;
+        }
+    if (!list.empty())
+        throw TFailure{file + ": " + EncodingName(e) +
+                       " cannot store these texts (--force writes them anyway):" + list};
+}
+
 int CmdDump(const std::vector<std::string>& a, char sep) {
     Need(a, 2, 2);
     auto pack = Load(a[1], sep);
@@ -238,7 +318,7 @@ int CmdGet(const std::vector<std::string>& a, char sep) {
     return 0;
 }
 
-int CmdSet(const std::vector<std::string>& a, char sep) {
+int CmdSet(const std::vector<std::string>& a, char sep, bool force) {
     Need(a, 4, 4);
     auto pack = Load(a[1], sep);
     if (a[2].empty())
@@ -248,6 +328,7 @@ int CmdSet(const std::vector<std::string>& a, char sep) {
     if (item->GetCount() > 0)
         throw TFailure{a[1] + ": " + a[2] + " is a folder"};
     item->SetText(platform::Utf8ToUtf16(a[3]));
+    RefuseLosses(a[1], pack->GetEncoding(), {item}, force);
     Save(*pack, a[1]);
     return 0;
 }
@@ -300,7 +381,7 @@ int CmdMove(const std::vector<std::string>& a, char sep) {
     return 0;
 }
 
-int CmdEncoding(const std::vector<std::string>& a, char sep) {
+int CmdEncoding(const std::vector<std::string>& a, char sep, bool force) {
     Need(a, 2, 3);
     auto pack = Load(a[1], sep);
     if (a.size() == 2) {
@@ -310,6 +391,9 @@ int CmdEncoding(const std::vector<std::string>& a, char sep) {
     const TPackEncoding e = ParseEncoding(a[2]);
     if (e == pack->GetEncoding())
         return 0;
+    std::vector<const TXMLTreeItem*> items;
+    pack->ForEach([&items](TTree* n) { items.push_back(static_cast<const TXMLTreeItem*>(n)); });
+    RefuseLosses(a[1], e, items, force);
     pack->SetEncoding(e);
     Save(*pack, a[1]);
     return 0;
@@ -372,6 +456,87 @@ int CmdStats(const std::vector<std::string>& a, char sep) {
     return rc;
 }
 
+// The string table compiled into a program (lx_add_resource_strings); given
+// the .drc map that the build puts beside it, the program of the same name.
+TStringTable ProgramTable(std::string program) {
+    const std::string drc = ".drc";
+    if (program.size() > drc.size() &&
+        program.compare(program.size() - drc.size(), drc.size(), drc) == 0 &&
+        platform::FileExists(program.substr(0, program.size() - drc.size())))
+        program.resize(program.size() - drc.size());
+    if (!platform::FileExists(program))
+        throw TFailure{program + ": no such file"};
+    try {
+        return TableOfBlocks(
+            FindStringBlocks(kProgramTableMagic, platform::ReadWholeFile(program)));
+    } catch (const std::exception& e) {
+        throw TFailure{Describe(program, e)};
+    }
+}
+
+int CmdResstrings(const std::vector<std::string>& a, char sep, bool force) {
+    std::vector<std::string> args;
+    bool replace = false;
+    for (std::size_t i = 1; i < a.size(); ++i) {
+        if (a[i] == "--replace")
+            replace = true;
+        else if (a[i] == "--force")
+            force = true;
+        else
+            args.push_back(a[i]);
+    }
+    if (args.size() != 2)
+        throw TUsageError{"wrong number of arguments for 'resstrings'"};
+    const std::string& file = args[0];
+    auto pack = Load(file, sep);
+    const TStringTable table = ProgramTable(args[1]);
+    const std::string folder = "resourcestring";
+    std::vector<const TXMLTreeItem*> written;
+    std::string keptList, goneList;
+    int added = 0, same = 0, kept = 0, gone = 0;
+    for (const auto& [id, text] : table) {
+        const std::string path = folder + sep + std::to_string(id);
+        auto* item = static_cast<TXMLTreeItem*>(pack->GetItem_F(path));
+        if (item && item->GetCount() > 0)
+            throw TFailure{file + ": " + path + " is a folder"};
+        if (!item) {
+            item = AddPath(*pack, file, path);
+            ++added;
+        } else if (item->GetText() == text) {
+            ++same;
+            continue;
+        } else if (!replace) {
+            ++kept;
+            keptList += " " + path;
+            continue;
+        }
+        item->SetText(text);
+        written.push_back(item);
+    }
+    if (const TTree* strings = pack->FindChild(folder))
+        for (int i = 0; i < strings->GetCount(); ++i) {
+            const TTree* item = strings->GetItem_(i);
+            char* end = nullptr;
+            const unsigned long id = std::strtoul(item->GetName().c_str(), &end, 10);
+            if (item->GetName().empty() || *end != '\0' ||
+                !table.count(static_cast<std::uint32_t>(id))) {
+                ++gone;
+                goneList += " " + item->GetFullName();
+            }
+        }
+    RefuseLosses(file, pack->GetEncoding(), written, force);
+    if (!written.empty())
+        Save(*pack, file);
+    std::printf("%s: %d added, %d unchanged, %d kept, %d not in the program\n", file.c_str(), added,
+                same, kept, gone);
+    if (!keptList.empty())
+        std::printf("  kept (differs from the program; --replace writes the program's text):%s\n",
+                    keptList.c_str());
+    if (!goneList.empty())
+        std::printf("  not in the program:%s\n", goneList.c_str());
+    return 0;
+}
+
 int CmdNew(const std::vector<std::string>& a, char sep) {
     std::string file, encoding = "UTF8", lcid;
     for (std::size_t i = 1; i < a.size(); ++i) {
@@ -406,6 +571,7 @@ int CmdNew(const std::vector<std::string>& a, char sep) {
 int main(int argc, char** argv) {
     std::vector<std::string> args;
     char sep = '_';
+    bool force = false;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string s = argv[i];
@@ -416,6 +582,10 @@ int main(int argc, char** argv) {
             if (args.empty() && s == "--version") {
                 std::printf("lxpack %s\n", kVersion);
                 return 0;
+            }
+            if (args.empty() && s == "--force") {
+                force = true;
+                continue;
             }
             if (args.empty() && s == "--sep") {
                 if (i + 1 >= argc || std::string(argv[i + 1]).size() != 1)
@@ -428,12 +598,24 @@ int main(int argc, char** argv) {
         if (args.empty())
             throw TUsageError{"no command"};
         const std::string& cmd = args[0];
+        // The PATH and FOLDER arguments of the commands that take them.
+        if ((cmd == "get" || cmd == "set" || cmd == "delete" || cmd == "rename" || cmd == "move") &&
+            args.size() > 2)
+            args[2] = SplitAtUnderscore(args[2], sep);
+        if (cmd == "move" && args.size() > 3)
+            args[3] = SplitAtUnderscore(args[3], sep);
         if (cmd == "dump")
             return CmdDump(args, sep);
         if (cmd == "get")
             return CmdGet(args, sep);
+        // set and encoding also take --force after their arguments.
+        if ((cmd == "set" && args.size() == 5) || (cmd == "encoding" && args.size() == 4))
+            if (args.back() == "--force") {
+                force = true;
+                args.pop_back();
+            }
         if (cmd == "set")
-            return CmdSet(args, sep);
+            return CmdSet(args, sep, force);
         if (cmd == "delete")
             return CmdDelete(args, sep);
         if (cmd == "rename")
@@ -441,7 +623,7 @@ int main(int argc, char** argv) {
         if (cmd == "move")
             return CmdMove(args, sep);
         if (cmd == "encoding")
-            return CmdEncoding(args, sep);
+            return CmdEncoding(args, sep, force);
         if (cmd == "lcid")
             return CmdLcid(args, sep);
         if (cmd == "check")
@@ -450,6 +632,8 @@ int main(int argc, char** argv) {
             return CmdStats(args, sep);
         if (cmd == "new")
             return CmdNew(args, sep);
+        if (cmd == "resstrings")
+            return CmdResstrings(args, sep, force);
         throw TUsageError{"unknown command '" + cmd + "'"};
     } catch (const TUsageError& u) {
         std::fprintf(stderr, "lxpack: %s\nTry 'lxpack --help'.\n", u.text.c_str());
