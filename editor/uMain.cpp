@@ -613,16 +613,23 @@ void TfMain::SaveCommand() {
     set.SetPacksModified(false);
 }
 
+// Refresh and download replace what the set holds; work the working folder
+// does not have is named in a question first (the set asks).
 void TfMain::RefreshCommand() {
-    if (!NetBarVisible())
-        DownloadCommand();
-    FLangPacks->Set().ReloadPacks();
+    TLangPackSet& set = FLangPacks->Set();
+    if (!NetBarVisible()) {
+        if (!set.DownloadPacks())
+            return;
+    } else if (!set.ConfirmDiscard(false)) {
+        return;
+    }
+    set.ReloadPacks();
 }
 
 void TfMain::DownloadCommand() {
-    FLangPacks->Set().DownloadPacks();
-    if (NetBarVisible())
-        RefreshCommand();
+    TLangPackSet& set = FLangPacks->Set();
+    if (set.DownloadPacks())
+        set.ReloadPacks();
 }
 
 void TfMain::UploadCommand() {
