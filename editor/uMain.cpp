@@ -524,6 +524,29 @@ void TfMain::HandleIDERequest(int code, std::int64_t window, const std::string& 
         FBrowser->SelectVar(r.StartItem);
 }
 
+void TfMain::OpenRequested(bool hasFolder, const std::string& folder, const std::string& item) {
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    if (FModalBar->isVisible())
+        return; // editing for the IDE: its set stays until Ok or Cancel
+    if (hasFolder && folder != FLangPacks->WorkDir()) {
+        if (!CloseQuestion())
+            return;
+        OpenWorkingFolder(folder);
+        FBrowser->Refresh();
+    }
+    SelectStartItem(item);
+}
+
+void TfMain::SelectStartItem(const std::string& item) {
+    if (FSearchShown)
+        SwitchView(false);
+    if (!item.empty() && FBrowser->VarExists(item))
+        FBrowser->SelectVar(item);
+}
+
 void TfMain::SetModalMode(bool on) {
     FModalBar->setVisible(on);
     menuBar()->setVisible(!on);

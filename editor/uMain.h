@@ -42,6 +42,13 @@ public:
     /// May the set be left? Asks to save when packs have unsaved changes.
     bool CloseQuestion();
 
+    /// A request from a second start of the editor: the window comes to the
+    /// front; a folder other than the open one replaces it (after the close
+    /// question); the variable, when given and known, is selected.
+    void OpenRequested(bool hasFolder, const std::string& folder, const std::string& item);
+    /// Selects a variable in the browser when it exists.
+    void SelectStartItem(const std::string& item);
+
     /// The clipboard panel shows what the clipboard holds.
     void ShowClipboardHint();
 

@@ -157,6 +157,8 @@ sCannotCopy	The program cannot copy the files to the folder [%s]!
 sDownloadAction	Downloading the files from the server
 sRecoverOtherQ	The last session with the folder [%s] ended without writing these changes back to it: %s.\r\nYes: open the folder [%s] with these changes instead of the folder [%s].\r\nNo: give them up (they are lost) and open the requested folder.\r\nCancel: open nothing; the changes stay until next time.
 sRecoverQ	The last session with the folder [%s] ended without writing these changes back to it: %s.\r\nYes: open these changes and go on working with them.\r\nNo: give them up (they are lost) and download the folder again.\r\nCancel: open nothing; the changes stay until next time.
+sAlreadyRunning	The editor is already running with the program folder [%s] (process %s), but it did not take the request: %s
+sCannotLockProgramFolder	The program folder [%s] cannot be taken by this editor: %s
 sDiscardQ	Changes that the folder [%s] does not have will be lost: %s. Go on?
 sUnsentPacksQ	Saved changes have not been written back to the folder [%s] yet: %s.\r\nYes: write them now; No: close and lose them; Cancel: do not close.
 sUploadAction	Uploading the files to the server

@@ -11,6 +11,7 @@
 #include "editor/uCNWizard.h"
 #include "editor/uFTPAccount.h"
 #include "editor/uGetSelection.h"
+#include "editor/uInstance.h"
 #include "editor/uLangPackOptions.h"
 #include "editor/uLangPacksFrame.h"
 #include "editor/uMain.h"
@@ -40,6 +41,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -552,4 +554,74 @@ TEST_F(MainWindow, ToolBarRowsAndPanelWidthsAreKept) {
     EXPECT_EQ(ReadInt("positions", "fMain.pnlBufHint.Width", 0, ini), 150);
     EXPECT_GT(ReadInt("positions", "fMain.tBarHotKeys.Top", 0, ini),
               ReadInt("positions", "fMain.tbarNet.Top", 0, ini));
+}
+
+// Real processes on one program folder: a second start hands its folder to
+// the running editor and ends; an editor that is killed frees the program
+// folder for the next start.
+TEST_F(MainWindow, OneEditorPerProgramFolder) {
+    Dir.Write("other/RUS.lng", test::kRus);
+    const std::string other = Dir.File("other");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LX_BUS_DIR", QString::fromStdString(Dir.File("bus")));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    auto start = [&](QProcess& p, const std::string& folder) {
+        p.setProcessEnvironment(env);
+        p.start(GLOTRIXED_PATH, {QString::fromStdString("-p" + folder), "-s0"});
+        return p.waitForStarted();
+    };
+    // Waits (with a safety limit) until the condition holds.
+    auto eventually = [](const std::function<bool()>& holds) {
+        for (int i = 0; i < 600 && !holds(); ++i)
+            QTest::qWait(50);
+        return holds();
+    };
+    auto used = [](const std::string& folder) {
+        return ReadStr("access", "used", "false", folder + "/share.ini") == "true";
+    };
+
+    QProcess first;
+    ASSERT_TRUE(start(first, Work));
+    ASSERT_TRUE(eventually([&] { return used(Work); }));
+
+    QProcess second;
+    ASSERT_TRUE(start(second, other));
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    // The running editor opened the folder; the first one was closed properly.
+    EXPECT_TRUE(eventually([&] { return used(other) && !used(Work); }));
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // A crash: the system frees the program folder's lock with the process.
+    {
+        TInstanceLock held;
+        EXPECT_FALSE(held.Acquire());
+        EXPECT_EQ(held.Holder(), first.processId());
+    }
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(30000));
+    {
+        TInstanceLock free;
+        EXPECT_TRUE(free.Acquire());
+    }
+    QProcess third;
+    ASSERT_TRUE(start(third, other));
+    EXPECT_TRUE(eventually([&] {
+        return TempDir::Read(InstanceLockFileName()) == std::to_string(third.processId());
+    }));
+    EXPECT_EQ(third.state(), QProcess::Running);
+    third.kill();
+    third.waitForFinished(30000);
+}
+
+TEST(InstanceRequests, TravelWhole) {
+    const TInstanceRequest r{true, "/a b/\xd0\xbf", "fMain_Caption"};
+    TInstanceRequest back;
+    ASSERT_TRUE(DecodeInstanceRequest(EncodeInstanceRequest(r), back));
+    EXPECT_TRUE(back.HasFolder);
+    EXPECT_EQ(back.Folder, r.Folder);
+    EXPECT_EQ(back.Item, r.Item);
+    const std::string text = EncodeInstanceRequest({false, "", ""});
+    EXPECT_FALSE(DecodeInstanceRequest(text.substr(0, text.size() - 1), back)); // incomplete
+    EXPECT_FALSE(DecodeInstanceRequest("5\nhello", back));
 }
