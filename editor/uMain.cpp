@@ -392,7 +392,8 @@ void TfMain::BuildMenus() {
     radioGroup({{"miClipStd", "Копировать при фокусировки", true},
                 {"miclipAlways", "Копировать всегда", false}});
     AddCheck(prefs, "miCNWizardAutoOpen",
-             "Автоматически открывать мастер переименовывания шаблонов", "settings", true);
+             "Автоматически открывать мастер переименовывания шаблонов", "settings",
+             kCNWizardAutoOpenDefault);
 
     QMenu* help = menuBar()->addMenu(QString::fromUtf8("Помощь"));
     help->setObjectName(QStringLiteral("miHelp"));

@@ -58,6 +58,11 @@ bool WriteBoolSetting(const std::string& section, const std::string& key, bool v
     return WriteBool(section, key, value, MainIniFileName());
 }
 
+bool CNWizardAutoOpen() {
+    return ReadBoolSetting("settings", "fMain.miCNWizardAutoOpen.Checked",
+                           kCNWizardAutoOpenDefault);
+}
+
 TEntryRequest ParseEntryRequest(const std::vector<std::string>& args) {
     TEntryRequest r;
     for (const auto& a : args) {

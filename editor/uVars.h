@@ -32,6 +32,12 @@ std::string PacksCfgFileName();
 bool ReadBoolSetting(const std::string& section, const std::string& key, bool def);
 bool WriteBoolSetting(const std::string& section, const std::string& key, bool value);
 
+/// Settings read in more than one place, each with its one default.
+/// [settings] fMain.miCNWizardAutoOpen.Checked: open the template rename
+/// wizard after a move (on unless switched off).
+bool CNWizardAutoOpen();
+constexpr bool kCNWizardAutoOpenDefault = true;
+
 /// The program entry's requests: "-silent", "-reg", "-unreg" (exact, case-sensitive).
 struct TEntryRequest {
     bool Silent = false;
