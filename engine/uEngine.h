@@ -220,6 +220,13 @@ public:
     /// The file's bytes for the whole tree, as SaveToFile writes them.
     std::string SaveToBytes() const;
 
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    /// A stray end tag at the top level ends the reading; when more than
+    /// blanks follow it, the last read ignored them and this is the byte
+    /// offset of that end tag (the next save drops what follows). npos when
+    /// the last read took the whole file.
+    std::size_t GetIgnoredTailOffset() const;
+
     const std::string& GetFileName() const;
     void SetFileName(const std::string& fileName);
     platform::TFileTime GetFileTime() const;
@@ -275,7 +282,9 @@ private:
     const TRootData* RootDataOrNull() const;
     bool ReadBytes(std::string_view bytes, const std::string& fileName,
                    platform::TFileTime fileTime);
-    static void ParseRaw(TXMLTreeItem* root, std::string_view bytes, std::vector<TRawLeaf>& leaves);
+    /// Returns GetIgnoredTailOffset's value for these bytes.
+    static std::size_t ParseRaw(TXMLTreeItem* root, std::string_view bytes,
+                                std::vector<TRawLeaf>& leaves);
     static void DecodeLeaves(const std::vector<TRawLeaf>& leaves, std::string_view bytes,
                              TPackEncoding encoding);
 };

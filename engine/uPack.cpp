@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 namespace lx {
 
@@ -17,6 +18,7 @@ struct TXMLTreeItem::TRootData {
     TPackEncoding Encoding = TPackEncoding::ANSI;
     bool KeepSystemItems = true;
     std::size_t LastFileSize = 0; // sizes the write buffer
+    std::size_t IgnoredTail = TXMLTreeItem::npos;
 };
 
 // A leaf found by the reader whose value is decoded once the encoding is known.
@@ -71,8 +73,6 @@ std::u16string DecodeValue(std::string_view bytes, TPackEncoding encoding) {
         r = std::move(spill);
         n = r.size();
     }
-    if (std::memchr(bytes.data(), '&', bytes.size()))
-        n = codec::UnescapeInPlace(r.data(), n);
     r.resize(n);
     return r;
 }
@@ -229,8 +229,8 @@ void TXMLTreeItem::SetTreeModified(bool modified) {
 }
 
 // The reader. Positions are 0-based here; every search is for one byte, forward.
-void TXMLTreeItem::ParseRaw(TXMLTreeItem* root, std::string_view bytes,
-                            std::vector<TRawLeaf>& leaves) {
+std::size_t TXMLTreeItem::ParseRaw(TXMLTreeItem* root, std::string_view bytes,
+                                   std::vector<TRawLeaf>& leaves) {
     const char* data = bytes.data();
     const std::size_t n = bytes.size();
     constexpr std::size_t npos = std::string_view::npos;
@@ -242,14 +242,25 @@ void TXMLTreeItem::ParseRaw(TXMLTreeItem* root, std::string_view bytes,
     };
     auto endTagFollows = [data, n](std::size_t lt) { return lt + 1 < n && data[lt + 1] == '/'; };
 
+    // A stray end tag at the top level ends the reading. What follows it is
+    // reported when it is more than blanks.
+    auto strayEnd = [data, n, &find](std::size_t lt) -> std::size_t {
+        const std::size_t gt = find('>', lt + 1);
+        if (gt == npos)
+            return npos;
+        for (std::size_t i = gt + 1; i < n; ++i)
+            if (data[i] != ' ' && data[i] != '\r' && data[i] != '\n' && data[i] != '\t')
+                return lt;
+        return npos;
+    };
+
     // Elements whose children are being read; the root is below the bottom.
     std::vector<TXMLTreeItem*> open;
     std::size_t pos = find('<', 0);
-    // A stray end tag ends the top level, also before the first element
-    // (read as an element, it would become an item named "/..." that the
-    // writer turns into an end tag).
+    // Before the first element, a stray end tag would read as an empty pack
+    // whose next save deletes everything after it: malformed.
     if (pos != npos && endTagFollows(pos))
-        return;
+        throw EXMLParseError(pos);
     for (;;) {
         TXMLTreeItem* parent = open.empty() ? root : open.back();
         auto* node = new TXMLTreeItem(parent);
@@ -280,9 +291,9 @@ void TXMLTreeItem::ParseRaw(TXMLTreeItem* root, std::string_view bytes,
         for (;;) {
             const std::size_t next = find('<', pos);
             if (next != npos && !endTagFollows(next))
-                break; // another child of the innermost open element
-            if (open.empty())
-                return; // end of file, or a stray end tag at the top level
+                break;        // another child of the innermost open element
+            if (open.empty()) // end of file, or a stray end tag at the top level
+                return next == npos ? npos : strayEnd(next);
             if (next == npos)
                 throw EXMLParseError(n);
             const std::size_t end = find('>', next + 1);
@@ -316,8 +327,6 @@ void TXMLTreeItem::DecodeLeaves(const std::vector<TRawLeaf>& leaves, std::string
             buf = spill.data();
             len = spill.size();
         }
-        if (std::memchr(raw, '&', leaf.Length))
-            len = codec::UnescapeInPlace(buf, len);
         leaf.Node->Text.assign(buf, len);
     }
 }
@@ -370,6 +379,7 @@ bool TXMLTreeItem::ReadBytes(std::string_view bytes, const std::string& fileName
     bool parsed = false;
     // Whether nodes other than the root and SYSTEM may carry a Modified flag.
     bool flagged = !wasEmpty;
+    std::size_t ignored = npos;
 
     if (!bytes.empty()) {
         std::vector<TRawLeaf> leaves;
@@ -379,7 +389,8 @@ bool TXMLTreeItem::ReadBytes(std::string_view bytes, const std::string& fileName
         if (keepSystem) {
             TXMLTreeItem probe;
             probe.SetKeepSystemItems(false);
-            ParseRaw(&probe, bytes, leaves); // a malformed file leaves this tree untouched
+            ignored =
+                ParseRaw(&probe, bytes, leaves); // a malformed file leaves this tree untouched
             probe.DeleteDuplicatesInto(&graveyard.Nodes);
             const bool expanded = probe.ExpandAll();
             if (const auto* item = static_cast<const TXMLTreeItem*>(
@@ -406,7 +417,7 @@ bool TXMLTreeItem::ReadBytes(std::string_view bytes, const std::string& fileName
         }
         if (!done) {
             try {
-                ParseRaw(root, bytes, leaves);
+                ignored = ParseRaw(root, bytes, leaves);
             } catch (const EXMLParseError&) {
                 DecodeLeaves(leaves, bytes, encoding); // what was read so far stays
                 throw;
@@ -429,6 +440,7 @@ bool TXMLTreeItem::ReadBytes(std::string_view bytes, const std::string& fileName
     d.FileName = fileName;
     d.FileTime = fileTime;
     d.LastFileSize = bytes.size();
+    d.IgnoredTail = ignored;
     if (flagged) {
         root->SetTreeModified(false);
     } else {
@@ -440,6 +452,11 @@ bool TXMLTreeItem::ReadBytes(std::string_view bytes, const std::string& fileName
         }
     }
     return parsed;
+}
+
+std::size_t TXMLTreeItem::GetIgnoredTailOffset() const {
+    const TRootData* d = RootDataOrNull();
+    return d ? d->IgnoredTail : npos;
 }
 
 std::string TXMLTreeItem::SaveToBytes() const {
@@ -564,6 +581,64 @@ void TXMLTreeItem::DeleteOldItems(const TXMLTreeItem& unchanged, const TXMLTreeI
             stack.push_back({p, u, e});
         }
     }
+}
+
+} // namespace lx
+
+namespace lx {
+
+namespace {
+
+std::u16string RoundTrip(std::u16string_view text, TPackEncoding encoding) {
+    std::string bytes;
+    EncodeValueAppend(text, encoding, bytes);
+    return DecodeValue(bytes, encoding);
+}
+
+bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+} // namespace
+
+std::u16string UnstorableChars(std::u16string_view text, TPackEncoding encoding) {
+    std::u16string lost;
+    std::set<std::u16string, std::less<>> seen;
+    const std::uint16_t* table =
+        encoding == TPackEncoding::UTF8 ? nullptr : platform::AnsiCodePage().EncodeTable();
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t len = 1;
+        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+            len = 2;
+        const std::u16string_view ch = text.substr(i, len);
+        i += len;
+        // The common case without a search: one character of the code page.
+        if (table && len == 1 && table[ch[0]] != platform::TCodePage::kUnmapped)
+            continue;
+        if (encoding == TPackEncoding::UTF8 && len == 1 && !IsHighSurrogate(ch[0]) &&
+            !IsLowSurrogate(ch[0]))
+            continue;
+        if (!seen.emplace(ch).second)
+            continue;
+        if (RoundTrip(ch, encoding) != ch)
+            lost += ch;
+    }
+    return lost;
+}
+
+bool HasUnstorableEscapes(std::u16string_view text, TPackEncoding encoding) {
+    for (const std::u16string_view mark :
+         {std::u16string_view(u"&lt;"), std::u16string_view(u"&gt;")})
+        if (text.find(mark) != std::u16string_view::npos && RoundTrip(mark, encoding) != mark)
+            return true;
+    return false;
+}
+
+bool IsStorable(std::u16string_view text, TPackEncoding encoding) {
+    return RoundTrip(text, encoding) == text;
 }
 
 } // namespace lx

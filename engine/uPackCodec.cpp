@@ -86,17 +86,27 @@ void ScanHtml(const char* bytes, std::size_t n, Literal literal, char16_t*& d) {
 
 std::size_t DecodeInto(const char* src, std::size_t len, TPackEncoding encoding,
                        const platform::TCodePage& cp, char16_t* dst, std::u16string& spill) {
-    if (encoding == TPackEncoding::UTF8)
-        return platform::Utf8ToUtf16Raw(src, len, dst);
+    const bool amp = std::memchr(src, '&', len) != nullptr;
+    if (encoding == TPackEncoding::UTF8) {
+        const std::size_t n = platform::Utf8ToUtf16Raw(src, len, dst);
+        return amp ? UnescapeInPlace(dst, n) : n;
+    }
     const char16_t* table = cp.DecodeTable();
     if (table) {
-        if (encoding == TPackEncoding::ANSI)
-            return DecodeBytes(src, len, table, dst);
+        if (encoding == TPackEncoding::ANSI) {
+            const std::size_t n = DecodeBytes(src, len, table, dst);
+            return amp ? UnescapeInPlace(dst, n) : n;
+        }
         char16_t* d = dst;
+        // Escape marks are read in the literal runs only: a '&' that a
+        // reference gives is a character of the text ("&#38;lt;" is "&lt;").
         ScanHtml(
             src, len,
             [table](const char* b, std::size_t n, char16_t*& out) {
-                out += DecodeBytes(b, n, table, out);
+                std::size_t k = DecodeBytes(b, n, table, out);
+                if (std::memchr(b, '&', n))
+                    k = UnescapeInPlace(out, k);
+                out += k;
             },
             d);
         return static_cast<std::size_t>(d - dst);
@@ -105,6 +115,8 @@ std::size_t DecodeInto(const char* src, std::size_t len, TPackEncoding encoding,
     spill.clear();
     if (encoding == TPackEncoding::ANSI) {
         cp.DecodeAppend(src, len, spill);
+        if (amp)
+            spill.resize(UnescapeInPlace(spill.data(), spill.size()));
         return SIZE_MAX;
     }
     spill.assign(len + 1, u'\0');
@@ -115,6 +127,8 @@ std::size_t DecodeInto(const char* src, std::size_t len, TPackEncoding encoding,
         [&](const char* b, std::size_t n, char16_t*& cur) {
             part.clear();
             cp.DecodeAppend(b, n, part);
+            if (std::memchr(b, '&', n))
+                part.resize(UnescapeInPlace(part.data(), part.size()));
             const std::size_t at = static_cast<std::size_t>(cur - spill.data());
             if (spill.size() < at + part.size() + len + 1)
                 spill.resize(at + part.size() + len + 1);
@@ -146,6 +160,15 @@ inline char* PutEscaped(char* d, char b) {
     }
     *d++ = b;
     return d;
+}
+
+// In HTML, a '&' that starts "&#" would read back as a character reference,
+// and one that starts "&lt;" or "&gt;" as '<' or '>': such a '&' is written
+// as a reference itself, which every reader decodes. `rest` follows the '&'.
+inline bool AmpNeedsReference(const char16_t* rest, std::size_t n) {
+    if (n >= 1 && rest[0] == u'#')
+        return true;
+    return n >= 3 && (rest[0] == u'l' || rest[0] == u'g') && rest[1] == u't' && rest[2] == u';';
 }
 
 inline char* PutReference(char* d, unsigned v) {
@@ -200,9 +223,10 @@ void EncodeInto(const char16_t* s, std::size_t n, TPackEncoding encoding,
         for (std::size_t i = 0; i < n; ++i) {
             const char16_t c = s[i];
             if (html) {
-                // "&#" would read back as a character reference: the '&'
-                // itself is written as one, which every reader decodes.
-                if (c >= 256 || (c == u'&' && i + 1 < n && s[i + 1] == u'#')) {
+                // Characters the code page lacks are written as references,
+                // so nothing turns into '?'.
+                if (c >= 256 || table[c] == platform::TCodePage::kUnmapped ||
+                    (c == u'&' && AmpNeedsReference(s + i + 1, n - i - 1))) {
                     d = PutReference(d, c);
                     continue;
                 }
@@ -214,8 +238,19 @@ void EncodeInto(const char16_t* s, std::size_t n, TPackEncoding encoding,
         return;
     }
     // Multi-byte code pages: convert runs, then escape the converted bytes.
+    auto encodable = [&cp](char16_t c) {
+        if (c < 0x80)
+            return true;
+        char16_t one[1] = {c};
+        std::string b;
+        cp.EncodeAppend(one, 1, b);
+        std::u16string back;
+        cp.DecodeAppend(b.data(), b.size(), back);
+        return back.size() == 1 && back[0] == c;
+    };
     auto special = [&](std::size_t k) {
-        return html && (s[k] >= 256 || (s[k] == u'&' && k + 1 < n && s[k + 1] == u'#'));
+        return html && (s[k] >= 256 || !encodable(s[k]) ||
+                        (s[k] == u'&' && AmpNeedsReference(s + k + 1, n - k - 1)));
     };
     std::string converted;
     std::size_t i = 0;

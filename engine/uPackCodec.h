@@ -8,12 +8,15 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace lx::codec {
 
-/// Decodes a value's bytes (without the final "&lt;"/"&gt;" pass) into `dst`,
-/// which holds at least `len` units; returns the number of units. Multi-byte
-/// code pages go through `spill` instead and return SIZE_MAX.
+/// Decodes a value's bytes into `dst`, which holds at least `len` units, and
+/// turns the escape marks "&lt;" and "&gt;" of the bytes into '<' and '>' (in
+/// HTML only those the bytes hold: "&#38;lt;" is the text "&lt;"); returns the
+/// number of units. Multi-byte code pages go through `spill` instead and
+/// return SIZE_MAX.
 std::size_t DecodeInto(const char* src, std::size_t len, TPackEncoding encoding,
                        const platform::TCodePage& cp, char16_t* dst, std::u16string& spill);
 
@@ -49,3 +52,25 @@ void EncodeInto(const char16_t* s, std::size_t n, TPackEncoding encoding,
                 const platform::TCodePage& cp, TOut& out);
 
 } // namespace lx::codec
+
+namespace lx {
+
+/// The distinct characters of `text` that a pack in `encoding` cannot store:
+/// written and read again, each would come back as another character (ANSI
+/// writes '?' for what the ANSI code page lacks). In order of first appearance,
+/// a surrogate pair counted as one character. UTF8 loses only lone surrogates;
+/// HTML writes what the code page lacks as numeric references and loses nothing.
+/// Empty when every character is stored.
+std::u16string UnstorableChars(std::u16string_view text, TPackEncoding encoding);
+
+/// True when `text` holds the literal text "&lt;" or "&gt;" and a pack in
+/// `encoding` would read it back as '<' or '>': the format escapes only '<' and
+/// '>', so in ANSI and UTF8 such a text cannot be stored. HTML packs write the
+/// '&' of such a mark as a numeric reference and keep it.
+bool HasUnstorableEscapes(std::u16string_view text, TPackEncoding encoding);
+
+/// True when `text`, written in `encoding` and read again, is unchanged (no
+/// unstorable character and no unstorable escape mark).
+bool IsStorable(std::u16string_view text, TPackEncoding encoding);
+
+} // namespace lx

@@ -1,6 +1,7 @@
 // The pack tree and its file: exact bytes written, tolerant reading, encodings,
 // the SYSTEM items, and safe writing.
 #include "engine/uEngine.h"
+#include "engine/uPackCodec.h"
 #include "platform/CodePage.h"
 #include "support/TempDir.h"
 
@@ -132,6 +133,13 @@ TEST(PackValues, EncodeAndDecodeInEveryEncoding) {
         // In HTML a literal "&#" is written with its '&' as a reference.
         {TPackEncoding::HTML, u"&#65; & #", "&#38;#65; & #"},
         {TPackEncoding::UTF8, u"&#65;", "&#65;"},
+        // In HTML what the code page (1251) lacks is a reference, not '?'.
+        {TPackEncoding::HTML, U("Größe"), "Gr&#246;&#223;e"},
+        {TPackEncoding::HTML, U("Größe Ж «"), "Gr&#246;&#223;e &#1046; \xAB"},
+        // A literal escape mark keeps its '&' as a reference; any other '&' stays.
+        {TPackEncoding::HTML, u"{TIME:&lt;format&gt;}", "{TIME:&#38;lt;format&#38;gt;}"},
+        {TPackEncoding::HTML, u"&File &amp; &lt &l<", "&File &amp; &lt &l&lt;"},
+        {TPackEncoding::HTML, u"a<&lt;>", "a&lt;&#38;lt;&gt;"},
     };
     for (const auto& c : cases) {
         TXMLTreeItem t;
@@ -142,6 +150,41 @@ TEST(PackValues, EncodeAndDecodeInEveryEncoding) {
         EXPECT_EQ(file, "<v>" + c.bytes + "</v>\r") << EncodingName(c.enc);
         auto back = Read(file, c.enc);
         EXPECT_EQ(back->GetItemValue_("v"), c.value) << EncodingName(c.enc) << " " << c.bytes;
+    }
+}
+
+// What each encoding cannot store, as the editor and lxpack report it before
+// a save: the distinct characters that would come back as others.
+TEST(PackValues, UnstorableCharactersPerEncoding) {
+    struct TCase {
+        TPackEncoding enc;
+        std::u16string text;
+        std::u16string lost;
+    } cases[] = {
+        {TPackEncoding::ANSI, U("Größe, größer"), U("öß")},
+        {TPackEncoding::ANSI, U("Привет, <b> & \"x\""), u""},
+        {TPackEncoding::ANSI, U("ü😀ü"), U("ü😀")},
+        {TPackEncoding::ANSI, U("مرحبا مرحبا"), U("مرحبا")},
+        {TPackEncoding::UTF8, U("Größe 😀 مرحبا"), u""},
+        {TPackEncoding::UTF8, std::u16string(u"a") + char16_t(0xD800) + u"b",
+         std::u16string(1, char16_t(0xD800))},
+        {TPackEncoding::HTML, U("Größe 😀 مرحبا"), u""},
+        {TPackEncoding::HTML, std::u16string(1, char16_t(0xDC00)), u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UnstorableChars(c.text, c.enc), c.lost)
+            << EncodingName(c.enc) << " " << platform::Utf16ToUtf8(c.text);
+        EXPECT_EQ(IsStorable(c.text, c.enc), c.lost.empty()) << EncodingName(c.enc);
+    }
+    EXPECT_FALSE(HasUnstorableEscapes(u"{TIME:&lt;format&gt;}", TPackEncoding::HTML));
+    EXPECT_TRUE(IsStorable(u"{TIME:&lt;format&gt;} &#60; &", TPackEncoding::HTML));
+    // A literal escape mark comes back as '<' / '>' in ANSI and UTF8.
+    for (TPackEncoding e : {TPackEncoding::ANSI, TPackEncoding::UTF8}) {
+        EXPECT_TRUE(HasUnstorableEscapes(u"{TIME:&lt;format&gt;}", e));
+        EXPECT_TRUE(HasUnstorableEscapes(u"a &gt; b", e));
+        EXPECT_FALSE(IsStorable(u"a &gt; b", e));
+        EXPECT_FALSE(HasUnstorableEscapes(u"&File &amp; <b> &#60; &lt", e));
+        EXPECT_TRUE(IsStorable(u"&File &amp; <b> &lt", e));
     }
 }
 
@@ -159,8 +202,12 @@ TEST(PackValues, ReaderDecodingRules) {
         {TPackEncoding::HTML, "&#9;x", u"\tx"},
         {TPackEncoding::HTML, "&#12345678;", u"&#12345678;"}, // ';' too far
         {TPackEncoding::HTML, "&#abc;x", u"&#abc;x"},         // not a number: literal
-        {TPackEncoding::HTML, "&#38;lt;", u"<"},              // a reference to '&', then "&lt;"
-        {TPackEncoding::HTML, "&#65601;", u"A"},              // low 16 bits
+        // Escape marks are read only where the bytes hold them: a '&' that a
+        // reference gives is a character of the text.
+        {TPackEncoding::HTML, "&#38;lt;", u"&lt;"},
+        {TPackEncoding::HTML, "&#38;gt;&lt;&gt;x&#38;#60;", u"&gt;<>x&#60;"},
+        {TPackEncoding::HTML, "&l&#116;;", u"&lt;"},
+        {TPackEncoding::HTML, "&#65601;", u"A"}, // low 16 bits
         {TPackEncoding::HTML, "\xC0&#1046;", u"\u0410\u0416"},
         {TPackEncoding::ANSI, "\xE0\xE1", u"\u0430\u0431"},
         // Invalid UTF-8: one U+FFFD per maximal invalid subsequence.
@@ -211,8 +258,6 @@ TEST(PackRead, TolerantStructure) {
         {"<a></a>", "1 a = \n"},
         // Spaces belong to the name.
         {"< a b >1</ a b >", "1  a b  = 1\n"},
-        // A stray end tag ends the file even at its start.
-        {"</a>x</b>", ""},
         // Same-named siblings are resolved before compound names are expanded,
         // so an item moved into a folder is not deleted with a duplicate of it.
         {"<a></a>\r<a></a>\r<a_n>x</a_n>\r<a_n>y</a_n>\r", "1 a/\n2 a_n = y\n"},
@@ -239,6 +284,10 @@ TEST(PackRead, MalformedFilesRaiseTheParseErrorWithAnOffset) {
         {"\r\n", 2},
         {"<a</b>\r<c>y</c>\r", 0}, // a '<' inside a start tag
         {"<f>\r  <a<b>1</b>\r</f>", 6},
+        // A stray end tag before the first element: read as an empty pack,
+        // the next save would delete every item that follows it.
+        {"</a>x</b>", 0},
+        {"\r\n </x>\r<a>1</a>\r<b>2</b>\r", 3},
     };
     for (const auto& c : cases) {
         TXMLTreeItem t;
@@ -251,6 +300,35 @@ TEST(PackRead, MalformedFilesRaiseTheParseErrorWithAnOffset) {
             EXPECT_EQ(e.Offset(), c.offset) << c.file;
         }
     }
+}
+
+// A stray end tag after the first element ends the top level (the reader is
+// tolerant); the offset of one that hides more than blanks is kept, so that a
+// tool can report the items the next save would lose.
+TEST(PackRead, IgnoredTextAfterAStrayEndTagIsReported) {
+    const std::size_t none = TXMLTreeItem::npos;
+    struct TCase {
+        std::string file;
+        std::size_t ignored;
+    } cases[] = {
+        {"<a>1</a></b><c>2</c>", 8},
+        {"<a>1</a>\r<x>\r  <b>1</b>\r</x>\r</y>\rtext", 29},
+        {"<a>1</a>\r</b>\r\n \t", none},
+        {"<a>1</a>\r", none},
+        {"<a>1</a></b", none},
+        {"<a>1</a></b x", none}, // an unfinished end tag hides nothing
+    };
+    for (const auto& c : cases)
+        for (bool keepSystem : {false, true}) {
+            TXMLTreeItem t;
+            t.SetKeepSystemItems(keepSystem);
+            t.OpenFromBytes(c.file, "");
+            EXPECT_EQ(t.GetIgnoredTailOffset(), c.ignored) << c.file;
+            EXPECT_EQ(t.GetItemValue_("a"), u"1") << c.file;
+            // A clean read clears it.
+            t.OpenFromBytes("<a>1</a>", "");
+            EXPECT_EQ(t.GetIgnoredTailOffset(), none) << c.file;
+        }
 }
 
 TEST(PackRead, AfterAParseErrorTheTreeKeepsWhatWasRead) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -455,10 +456,6 @@ INSTANTIATE_TEST_SUITE_P(
             "SetNameLikeEndTag", {"set", "f.lng", "/x", "x"}, "lxpack: f.lng: Bad item name.\n"},
         TRefusal{
             "SetEmptyName", {"set", "f.lng", "fMain__x", "x"}, "lxpack: f.lng: Bad item name.\n"},
-        // The reader would split "new_name" into two items.
-        TRefusal{"SetUnderscoreWithDotSeparator",
-                 {"--sep", ".", "set", "f.lng", "fMain.new_name", "x"},
-                 "lxpack: f.lng: Bad item name.\n"},
         TRefusal{"SetEncodingItem",
                  {"set", "f.lng", "SYSTEM_ENCODING", "HTML"},
                  "lxpack: f.lng: SYSTEM_ENCODING is reserved (use 'lxpack encoding')\n"},
@@ -528,6 +525,147 @@ TEST_F(Lxpack, EncodingShowsAndConvertsTheFile) {
     EXPECT_EQ(Bytes("f.lng"), kSample);
 }
 
+// A form whose object names hold '_' (Designer's "pushButton_2"), mixed with
+// ordinary names, as lxpreview --save-pack writes it: each name is one element.
+// The reader splits such a name at '_' into levels, so with another separator
+// lxpack splits a path element at '_' the same way: every command finds the
+// variable by the object's name, and what lxpack writes reads as the same tree.
+TEST_F(Lxpack, PathElementsWithUnderscoreAreSplitLikeTheFileNames) {
+    const std::string saved = Lines({
+        "<SYSTEM>",
+        "  <ENCODING>UTF8</ENCODING>",
+        "</SYSTEM>",
+        "<fMain>",
+        "  <windowTitle>Main</windowTitle>",
+        "  <pushButton_2>",
+        "    <text>Push</text>",
+        "  </pushButton_2>",
+        "  <label_total_sum>",
+        "    <text>Sum</text>",
+        "  </label_total_sum>",
+        "  <btnOK>",
+        "    <text>OK</text>",
+        "  </btnOK>",
+        "</fMain>",
+    });
+    Dir.Write("saved.lng", saved);
+    const std::string dump = Output({"--sep", ".", "dump", "saved.lng"});
+    EXPECT_EQ(dump, R"(1 SYSTEM/
+2 SYSTEM.ENCODING = UTF8
+1 fMain/
+2 fMain.windowTitle = Main
+2 fMain.btnOK/
+3 fMain.btnOK.text = OK
+2 fMain.label/
+3 fMain.label.total/
+4 fMain.label.total.sum/
+5 fMain.label.total.sum.text = Sum
+2 fMain.pushButton/
+3 fMain.pushButton.2/
+4 fMain.pushButton.2.text = Push
+)");
+    // get finds each variable by the object's name with either separator.
+    for (const auto& [sep, path, value] :
+         std::vector<std::tuple<std::string, std::string, std::string>>{
+             {".", "fMain.pushButton_2.text", "Push"},
+             {".", "fMain.pushButton.2.text", "Push"},
+             {"_", "fMain_pushButton_2_text", "Push"},
+             {".", "fMain.label_total_sum.text", "Sum"},
+             {".", "fMain.btnOK.text", "OK"},
+         })
+        EXPECT_EQ(Output({"--sep", sep, "get", "saved.lng", path}), value + "\n") << path;
+
+    // The same texts set with '.' into a new pack (in the order the reader
+    // files them: names split at '_' after the others) give the same tree, and
+    // the same bytes as lxpack writes for the saved pack.
+    Dir.Write("set.lng", Lines({"<SYSTEM>", "  <ENCODING>UTF8</ENCODING>", "</SYSTEM>"}));
+    for (const auto& [path, value] :
+         std::vector<std::pair<std::string, std::string>>{{"fMain.windowTitle", "Main"},
+                                                          {"fMain.btnOK.text", "OK"},
+                                                          {"fMain.label_total_sum.text", "Sum"},
+                                                          {"fMain.pushButton_2.text", "Push"}})
+        RunOk({"--sep", ".", "set", "set.lng", path, value});
+    EXPECT_EQ(Output({"--sep", ".", "dump", "set.lng"}), dump);
+    RunOk({"--sep", ".", "set", "saved.lng", "fMain.pushButton_2.text", "Push"});
+    EXPECT_EQ(Bytes("set.lng"), Bytes("saved.lng"));
+
+    // set changes the variable the form applies; delete finds it too.
+    RunOk({"--sep", ".", "set", "saved.lng", "fMain.pushButton_2.text", "Drücken"});
+    EXPECT_EQ(Output({"get", "saved.lng", "fMain_pushButton_2_text"}), "Drücken\n");
+    RunOk({"--sep", ".", "delete", "saved.lng", "fMain.label_total_sum.text"});
+    EXPECT_EQ(Run({"get", "saved.lng", "fMain_label_total_sum_text"}).Code, 1);
+    EXPECT_EQ(Output({"--sep", ".", "get", "saved.lng", "fMain.pushButton_2.text"}), "Drücken\n");
+    EXPECT_EQ(Output({"check", "saved.lng"}), "saved.lng: ok\n");
+}
+
+// Texts a pack's encoding cannot hold are never changed silently. HTML writes
+// what the code page lacks as references; ANSI (and a literal "&lt;" in ANSI
+// or UTF8, which reads back as '<') is refused, naming the variables, unless
+// --force is given.
+TEST_F(Lxpack, TextsTheEncodingCannotHoldAreRefusedOrKept) {
+    Dir.Write("h.lng", Lines({"<SYSTEM>", "  <ENCODING>HTML</ENCODING>", "</SYSTEM>"}));
+    RunOk({"set", "h.lng", "fMain_lblSize_text", "Größe"});
+    EXPECT_EQ(Bytes("h.lng"), Lines({"<SYSTEM>", "  <ENCODING>HTML</ENCODING>", "</SYSTEM>",
+                                     "<fMain>", "  <lblSize>", "    <text>Gr&#246;&#223;e</text>",
+                                     "  </lblSize>", "</fMain>"}));
+    EXPECT_EQ(Output({"get", "h.lng", "fMain_lblSize_text"}), "Größe\n");
+    // A literal escape mark: its '&' as a reference, so it reads back as typed.
+    RunOk({"set", "h.lng", "fMain_lblFmt", "{TIME:&lt;format&gt;} & <x>"});
+    EXPECT_NE(Bytes("h.lng").find("<lblFmt>{TIME:&#38;lt;format&#38;gt;} & &lt;x&gt;</lblFmt>"),
+              std::string::npos);
+    EXPECT_EQ(Output({"get", "h.lng", "fMain_lblFmt"}), "{TIME:&lt;format&gt;} & <x>\n");
+    const std::string html = Bytes("h.lng");
+    TResult toUtf8 = Run({"encoding", "h.lng", "UTF8"});
+    EXPECT_EQ(toUtf8.Code, 1);
+    EXPECT_EQ(toUtf8.Err,
+              "lxpack: h.lng: UTF8 cannot store these texts (--force writes them anyway):\n"
+              "  fMain_lblFmt: \"&lt;\" and \"&gt;\" would read back as \"<\" and \">\"\n");
+    EXPECT_EQ(Bytes("h.lng"), html);
+
+    const std::string ansi =
+        Lines({"<SYSTEM>", "  <ENCODING>ANSI</ENCODING>", "</SYSTEM>", "<fMain>",
+               "  <Caption>\xCE\xEA\xED\xEE</Caption>", "</fMain>"});
+    Dir.Write("a.lng", ansi);
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } refused[] = {
+        {{"set", "a.lng", "fMain_lblSize_text", "Größe"},
+         "lxpack: a.lng: ANSI cannot store these texts (--force writes them anyway):\n"
+         "  fMain_lblSize_text: \"öß\" cannot be stored\n"},
+        {{"--sep", ".", "set", "a.lng", "fMain.lblFmt.text", "{TIME:&lt;format&gt;}"},
+         "lxpack: a.lng: ANSI cannot store these texts (--force writes them anyway):\n"
+         "  fMain.lblFmt.text: \"&lt;\" and \"&gt;\" would read back as \"<\" and \">\"\n"},
+    };
+    for (const auto& c : refused) {
+        const TResult r = Run(c.args);
+        EXPECT_EQ(r.Code, 1) << c.args[3];
+        EXPECT_EQ(r.Err, c.err);
+        EXPECT_EQ(Bytes("a.lng"), ansi);
+    }
+    RunOk({"set", "a.lng", "fMain_lblSize_text", "Größe", "--force"});
+    EXPECT_EQ(Output({"get", "a.lng", "fMain_lblSize_text"}), "Gr??e\n");
+
+    // Converting to ANSI names every variable that would change.
+    const std::string utf8 =
+        Lines({"<SYSTEM>", "  <ENCODING>UTF8</ENCODING>", "</SYSTEM>", "<fMain>",
+               "  <Caption>Окно</Caption>", "  <lblHello>مرحبا</lblHello>",
+               "  <lblSize>Größe</lblSize>", "</fMain>"});
+    Dir.Write("u.lng", utf8);
+    TResult r = Run({"encoding", "u.lng", "ANSI"});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err, "lxpack: u.lng: ANSI cannot store these texts (--force writes them anyway):\n"
+                     "  fMain_lblHello: \"مرحبا\" cannot be stored\n"
+                     "  fMain_lblSize: \"öß\" cannot be stored\n");
+    EXPECT_EQ(Bytes("u.lng"), utf8);
+    RunOk({"encoding", "u.lng", "HTML"});
+    EXPECT_EQ(Output({"get", "u.lng", "fMain_lblHello"}), "مرحبا\n");
+    EXPECT_EQ(Output({"get", "u.lng", "fMain_lblSize"}), "Größe\n");
+    RunOk({"--force", "encoding", "u.lng", "ANSI"});
+    EXPECT_EQ(Output({"get", "u.lng", "fMain_lblSize"}), "Gr??e\n");
+    EXPECT_EQ(Output({"get", "u.lng", "fMain_Caption"}), "Окно\n");
+}
+
 TEST_F(Lxpack, LcidShowsAndSetsTheLanguage) {
     Dir.Write("f.lng", kSample);
     EXPECT_EQ(Output({"lcid", "f.lng"}), "1049\n");
@@ -571,6 +709,7 @@ TEST_F(Lxpack, MalformedPackIsReportedWithTheOffset) {
         {"<a>x</a", 4},                     // an unfinished end tag
         {"no tag at all", 13},              // no element: the end of the file
         {Lines({"<a>", "  <b>x</b>"}), 15}, // an element never closed
+        {Lines({"</x>", "<a>1</a>"}), 0},   // a stray end tag before the first element
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -587,6 +726,30 @@ TEST_F(Lxpack, MalformedPackIsReportedWithTheOffset) {
         }
         EXPECT_EQ(Bytes("m.lng"), c.bytes);
     }
+}
+
+// A stray end tag later in the file ends the reading: every command reports
+// the items it would not see (or a save would drop), and the file stays.
+TEST_F(Lxpack, TextAfterAStrayEndTagIsReported) {
+    const std::string bytes = Lines({"<a>1</a>", "</x>", "<b>2</b>", "<c>3</c>"});
+    Dir.Write("t.lng", bytes);
+    Dir.Write("ok.lng", Lines({"<a>1</a>", "</x>", ""}));
+    const std::string err =
+        "lxpack: t.lng: stray end tag at byte 9, the text after it is not read\n";
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"check", "t.lng"},
+                                               {"dump", "t.lng"},
+                                               {"get", "t.lng", "a"},
+                                               {"set", "t.lng", "a", "v"},
+                                               {"encoding", "t.lng", "HTML"}}) {
+        const TResult r = Run(args);
+        EXPECT_EQ(r.Code, 1) << args[0];
+        EXPECT_EQ(r.Out, "") << args[0];
+        EXPECT_EQ(r.Err, err) << args[0];
+    }
+    EXPECT_EQ(Bytes("t.lng"), bytes);
+    // Only blanks after it: nothing is lost.
+    EXPECT_EQ(Output({"check", "ok.lng"}), "ok.lng: ok\n");
 }
 
 TEST_F(Lxpack, StatsPrintsOneLinePerFile) {

@@ -1,8 +1,10 @@
 // lxpack: language packs on the command line.
 #include "engine/uEngine.h"
+#include "engine/uPackCodec.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -16,22 +18,31 @@ namespace {
 
 constexpr const char* kVersion = "0.1.0";
 
-const char* kUsage = R"(usage: lxpack [--sep SEP] COMMAND ARGS...
+const char* kUsage = R"(usage: lxpack [--sep SEP] [--force] COMMAND ARGS...
 
 Reads and edits language packs (.lng). Paths name items from the top of the
-pack, joined with '_' (or with SEP, given by --sep, for example '.'). Names
-never contain '_'. SYSTEM_ENCODING and SYSTEM_LCID change only through the
-commands encoding and lcid.
+pack, joined with '_' (or with SEP, given by --sep, for example '.').
+SYSTEM_ENCODING and SYSTEM_LCID change only through the commands encoding and
+lcid.
+
+Names with '_': the reader splits every element name of a file at '_' into
+levels, so the element <pushButton_2> that lxpreview --save-pack writes for
+the object pushButton_2 is the folder pushButton holding the folder 2. With
+another SEP, a path element holding '_' is split the same way:
+  lxpack --sep . set PACK fMain.pushButton_2.text X
+sets fMain.pushButton.2.text, which is fMain_pushButton_2_text, the variable
+the form applies to pushButton_2. A new name (rename) never contains '_'.
 
 commands:
   dump FILE                    every item in order: "<level> <path> = <value>"
                                for variables, "<level> <path>/" for folders
   get FILE PATH                print the value of a variable
-  set FILE PATH VALUE          set a variable's value, creating the path
+  set FILE PATH VALUE [--force]
+                               set a variable's value, creating the path
   delete FILE PATH             remove an item with everything below it
   rename FILE PATH NEWNAME     rename an item
   move FILE PATH FOLDER        move an item into another folder ("" is the top)
-  encoding FILE [ANSI|UTF8|HTML]
+  encoding FILE [ANSI|UTF8|HTML] [--force]
                                show the file's encoding, or convert the file
   lcid FILE [N]                show the language identifier, or set it
                                (N decimal, or hexadecimal as $0419 or 0x419)
@@ -40,8 +51,16 @@ commands:
   new FILE --encoding E --lcid N
                                create an empty pack
 
+Texts an encoding cannot hold: HTML writes every character the ANSI code
+page lacks as a numeric reference (&#246;) and keeps a literal "&lt;" or
+"&gt;" (its '&' written as &#38;). ANSI writes '?' for what the code page
+lacks, and ANSI and UTF8 read a literal "&lt;" back as '<'. set and encoding
+refuse such texts with exit status 1, naming each variable, unless --force
+is given (then they are written as the encoding makes them).
+
 options:
   --sep SEP                    path separator, one character (default _)
+  --force                      write texts the encoding changes (set, encoding)
   --help                       show this text
   --version                    show the version
 
@@ -74,6 +93,11 @@ std::unique_ptr<TXMLTreeItem> Load(const std::string& file, char sep) {
     } catch (const std::exception& e) {
         throw TFailure{Describe(file, e)};
     }
+    // The reader stops at a stray end tag at the top level; a command would
+    // show a part of the pack, or save it without what follows.
+    if (const std::size_t at = pack->GetIgnoredTailOffset(); at != TXMLTreeItem::npos)
+        throw TFailure{file + ": stray end tag at byte " + std::to_string(at) +
+                       ", the text after it is not read"};
     pack->SetTreeSeparator(sep);
     return pack;
 }
@@ -205,6 +229,53 @@ void Need(const std::vector<std::string>& args, std::size_t min, std::size_t max
         throw TUsageError{"wrong number of arguments for '" + args[0] + "'"};
 }
 
+// A path as the reader files its items: with a separator other than '_', each
+// element is split at '_' as well (an element "pushButton_2" names the items
+// pushButton and 2, which is what the file's <pushButton_2> reads as).
+std::string SplitAtUnderscore(std::string path, char sep) {
+    if (sep != '_')
+        std::replace(path.begin(), path.end(), '_', sep);
+    return path;
+}
+
+// Why `text` would not read back unchanged from a pack in `e`; empty when it would.
+std::string Loss(const std::u16string& text, TPackEncoding e) {
+    if (IsStorable(text, e))
+        return {};
+    std::string r;
+    const std::u16string lost = UnstorableChars(text, e);
+    if (!lost.empty())
+        r = "\"" + platform::Utf16ToUtf8(lost) + "\" cannot be stored";
+    if (HasUnstorableEscapes(text, e)) {
+        const bool lt = text.find(u"&lt;") != std::u16string::npos;
+        const bool gt = text.find(u"&gt;") != std::u16string::npos;
+        if (!r.empty())
+            r += ", ";
+        r += lt && gt ? "\"&lt;\" and \"&gt;\" would read back as \"<\" and \">\""
+             : lt     ? "\"&lt;\" would read back as \"<\""
+                      : "\"&gt;\" would read back as \">\"";
+    }
+    return r.empty() ? "the text would change" : r;
+}
+
+// Refuses, naming each variable, to write texts that `e` would change, unless
+// the user forces it.
+void RefuseLosses(const std::string& file, TPackEncoding e,
+                  const std::vector<const TXMLTreeItem*>& items, bool force) {
+    if (force)
+        return;
+    std::string list;
+    for (const TXMLTreeItem* item : items)
+        if (item->GetCount() == 0) {
+            const std::string why = Loss(item->GetText(), e);
+            if (!why.empty())
+                list += "\n  " + item->GetFullName() + ": " + why;
+        }
+    if (!list.empty())
+        throw TFailure{file + ": " + EncodingName(e) +
+                       " cannot store these texts (--force writes them anyway):" + list};
+}
+
 int CmdDump(const std::vector<std::string>& a, char sep) {
     Need(a, 2, 2);
     auto pack = Load(a[1], sep);
@@ -238,7 +309,7 @@ int CmdGet(const std::vector<std::string>& a, char sep) {
     return 0;
 }
 
-int CmdSet(const std::vector<std::string>& a, char sep) {
+int CmdSet(const std::vector<std::string>& a, char sep, bool force) {
     Need(a, 4, 4);
     auto pack = Load(a[1], sep);
     if (a[2].empty())
@@ -248,6 +319,7 @@ int CmdSet(const std::vector<std::string>& a, char sep) {
     if (item->GetCount() > 0)
         throw TFailure{a[1] + ": " + a[2] + " is a folder"};
     item->SetText(platform::Utf8ToUtf16(a[3]));
+    RefuseLosses(a[1], pack->GetEncoding(), {item}, force);
     Save(*pack, a[1]);
     return 0;
 }
@@ -300,7 +372,7 @@ int CmdMove(const std::vector<std::string>& a, char sep) {
     return 0;
 }
 
-int CmdEncoding(const std::vector<std::string>& a, char sep) {
+int CmdEncoding(const std::vector<std::string>& a, char sep, bool force) {
     Need(a, 2, 3);
     auto pack = Load(a[1], sep);
     if (a.size() == 2) {
@@ -310,6 +382,9 @@ int CmdEncoding(const std::vector<std::string>& a, char sep) {
     const TPackEncoding e = ParseEncoding(a[2]);
     if (e == pack->GetEncoding())
         return 0;
+    std::vector<const TXMLTreeItem*> items;
+    pack->ForEach([&items](TTree* n) { items.push_back(static_cast<const TXMLTreeItem*>(n)); });
+    RefuseLosses(a[1], e, items, force);
     pack->SetEncoding(e);
     Save(*pack, a[1]);
     return 0;
@@ -406,6 +481,7 @@ int CmdNew(const std::vector<std::string>& a, char sep) {
 int main(int argc, char** argv) {
     std::vector<std::string> args;
     char sep = '_';
+    bool force = false;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string s = argv[i];
@@ -416,6 +492,10 @@ int main(int argc, char** argv) {
             if (args.empty() && s == "--version") {
                 std::printf("lxpack %s\n", kVersion);
                 return 0;
+            }
+            if (args.empty() && s == "--force") {
+                force = true;
+                continue;
             }
             if (args.empty() && s == "--sep") {
                 if (i + 1 >= argc || std::string(argv[i + 1]).size() != 1)
@@ -428,12 +508,24 @@ int main(int argc, char** argv) {
         if (args.empty())
             throw TUsageError{"no command"};
         const std::string& cmd = args[0];
+        // The PATH and FOLDER arguments of the commands that take them.
+        if ((cmd == "get" || cmd == "set" || cmd == "delete" || cmd == "rename" || cmd == "move") &&
+            args.size() > 2)
+            args[2] = SplitAtUnderscore(args[2], sep);
+        if (cmd == "move" && args.size() > 3)
+            args[3] = SplitAtUnderscore(args[3], sep);
         if (cmd == "dump")
             return CmdDump(args, sep);
         if (cmd == "get")
             return CmdGet(args, sep);
+        // set and encoding also take --force after their arguments.
+        if ((cmd == "set" && args.size() == 5) || (cmd == "encoding" && args.size() == 4))
+            if (args.back() == "--force") {
+                force = true;
+                args.pop_back();
+            }
         if (cmd == "set")
-            return CmdSet(args, sep);
+            return CmdSet(args, sep, force);
         if (cmd == "delete")
             return CmdDelete(args, sep);
         if (cmd == "rename")
@@ -441,7 +533,7 @@ int main(int argc, char** argv) {
         if (cmd == "move")
             return CmdMove(args, sep);
         if (cmd == "encoding")
-            return CmdEncoding(args, sep);
+            return CmdEncoding(args, sep, force);
         if (cmd == "lcid")
             return CmdLcid(args, sep);
         if (cmd == "check")
