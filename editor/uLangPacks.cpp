@@ -1,6 +1,7 @@
 #include "uLangPacks.h"
 
 #include "engine/uIni.h"
+#include "engine/uPackCodec.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "runtime/host/uHostUI.h"
@@ -38,6 +39,11 @@ LX_RESOURCESTRING(sRecoverOtherQ,
                   "Да — открыть папку [%s] с этими изменениями вместо папки [%s].\r\n"
                   "Нет — отказаться от них (они будут потеряны) и открыть запрошенную папку.\r\n"
                   "Отмена — ничего не открывать; изменения останутся до следующего раза.");
+LX_RESOURCESTRING(sUnstorableQ, "Языковой пакет [%s] в кодировке %s не может сохранить символы: %s "
+                                "(переменные: %s).\r\n"
+                                "Да — перевести пакет в кодировку UTF8 и сохранить.\r\n"
+                                "Нет — сохранить как есть: эти символы будут потеряны.\r\n"
+                                "Отмена — не сохранять.");
 LX_RESOURCESTRING(sDiscardQ, "Изменения, которых нет в папке [%s], будут потеряны: %s. "
                              "Продолжить?");
 
@@ -205,10 +211,61 @@ bool TLangPackSet::CloseWorkDir() {
     return true;
 }
 
-void TLangPackSet::SaveModifiedPacks() {
-    for (auto& p : FPacks)
-        if (p->IsModified())
-            p->Save();
+// A pack whose encoding cannot store some of its texts would lose them on
+// saving without a word: the question names the characters and the
+// variables, and offers UTF8, which stores everything.
+bool TLangPackSet::SaveModifiedPacks() {
+    for (auto& p : FPacks) {
+        if (!p->IsModified())
+            continue;
+        const TUnstorable lost = Unstorable(*p);
+        if (!lost.Chars.empty()) {
+            std::string vars;
+            for (std::size_t k = 0; k < lost.Vars.size() && k < 5; ++k)
+                vars += (k ? ", " : "") + lost.Vars[k];
+            if (lost.Vars.size() > 5)
+                vars += ", ...";
+            switch (host::HostUI().Ask(
+                host::TMsgKind::Warning,
+                FillText(sUnstorableQ(),
+                         {ExtractFilePackName_(p->GetFileName()), EncodingName(p->GetEncoding()),
+                          QString::fromStdU16String(lost.Chars).toStdString(), vars}),
+                host::TMsgButtons::YesNoCancel)) {
+            case host::TMsgResult::Yes:
+                p->SetEncoding(TPackEncoding::UTF8);
+                break;
+            case host::TMsgResult::No:
+                break;
+            default:
+                return false;
+            }
+        }
+        p->Save();
+    }
+    return true;
+}
+
+TLangPackSet::TUnstorable TLangPackSet::Unstorable(const TXMLTreeItem& pack) {
+    TUnstorable lost;
+    const TPackEncoding encoding = pack.GetEncoding();
+    pack.ForEach([&](const TTree* t) {
+        const auto* item = static_cast<const TXMLTreeItem*>(t);
+        if (item->GetCount() > 0 || item->GetText().empty())
+            return;
+        const std::u16string chars = UnstorableChars(item->GetText(), encoding);
+        if (chars.empty())
+            return;
+        lost.Vars.push_back(item->GetFullName());
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            const bool pair = chars[i] >= 0xD800 && chars[i] < 0xDC00 && i + 1 < chars.size();
+            const std::u16string one = chars.substr(i, pair ? 2 : 1);
+            if (lost.Chars.find(one) == std::u16string::npos)
+                lost.Chars += (lost.Chars.empty() ? u"" : u" ") + one;
+            if (pair)
+                ++i;
+        }
+    });
+    return lost;
 }
 
 bool TLangPackSet::TakeOverPack() {

@@ -27,7 +27,17 @@ public:
     /// Clears the cache and leaves the lock; asks first when saved packs were
     /// not written back. False when the user keeps the set open.
     bool CloseWorkDir();
-    void SaveModifiedPacks();
+    /// Saves the changed packs into the cache. A pack whose encoding cannot
+    /// store some of its texts asks first: convert to UTF8, save as is, or
+    /// stop (false; nothing more is saved).
+    bool SaveModifiedPacks();
+    /// The characters (space-separated, each once) and variables of a pack
+    /// that its encoding cannot store.
+    struct TUnstorable {
+        std::u16string Chars;
+        std::vector<std::string> Vars;
+    };
+    static TUnstorable Unstorable(const TXMLTreeItem& pack);
     /// The open set was opened without its lock (Ignore, or an unreachable folder).
     bool OpenedWithoutLock() const { return FOpenedWithoutLock; }
     /// Files whose changes the working folder does not have: packs changed in

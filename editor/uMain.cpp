@@ -623,18 +623,19 @@ bool TfMain::CloseQuestion() {
                                     host::TMsgButtons::YesNoCancel);
     if (answer == host::TMsgResult::Cancel)
         return false;
-    if (answer == host::TMsgResult::Yes)
-        UploadCommand();
+    if (answer == host::TMsgResult::Yes && !UploadCommand())
+        return false; // not saved: the set stays open
     OpenWorkingFolder("");
     return FLangPacks->WorkDir().empty(); // closing may still be refused for unsent packs
 }
 
-void TfMain::SaveCommand() {
+bool TfMain::SaveCommand() {
     TLangPackSet& set = FLangPacks->Set();
-    set.SaveModifiedPacks();
-    if (!NetBarVisible())
-        UploadCommand();
+    if (!set.SaveModifiedPacks())
+        return false;
+    const bool sent = NetBarVisible() || UploadCommand();
     set.SetPacksModified(false);
+    return sent;
 }
 
 // Refresh and download replace what the set holds; work the working folder
@@ -656,12 +657,10 @@ void TfMain::DownloadCommand() {
         set.ReloadPacks();
 }
 
-void TfMain::UploadCommand() {
-    if (NetBarVisible())
-        SaveCommand();
-    else
-        FLangPacks->Set().SaveModifiedPacks();
-    FLangPacks->Set().UploadPacks();
+bool TfMain::UploadCommand() {
+    if (NetBarVisible() ? !SaveCommand() : !FLangPacks->Set().SaveModifiedPacks())
+        return false;
+    return FLangPacks->Set().UploadPacks();
 }
 
 void TfMain::NewPackCommand() {

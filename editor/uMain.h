@@ -52,10 +52,12 @@ public:
     /// The clipboard panel shows what the clipboard holds.
     void ShowClipboardHint();
 
-    void SaveCommand();
+    /// Save and upload say whether everything went (a save the user stopped,
+    /// or a failed upload, gives false).
+    bool SaveCommand();
     void RefreshCommand();
     void DownloadCommand();
-    void UploadCommand();
+    bool UploadCommand();
 
     // The commands that open dialogs or act on the browser; each one is
     // enabled with the set (see UpdateSetCommands).

@@ -317,3 +317,30 @@ TEST_F(Unsent, ResumingAnotherFolderGoesThroughItsLock) {
     EXPECT_TRUE(PackAccessGranted());
     EXPECT_EQ(ReadStr("access", "used", "", other + "/share.ini"), "true");
 }
+
+// Saving a pack whose encoding cannot store a text asks first, naming the
+// characters and the variable: Yes converts the pack to UTF8, Cancel saves
+// nothing, No saves as the user wants.
+TEST_F(PackSet, SavingWhatTheEncodingCannotStoreAsksFirst) {
+    ASSERT_TRUE(Set.OpenWorkDir(Work));
+    TXMLTreeItem* enu = Set.GetPack(0); // ANSI
+    static_cast<TXMLTreeItem*>(enu->AddGlobalItem("login"))->SetText(u"Se connecter é à ç");
+    UI.Expect(host::TMsgResult::Cancel);
+    EXPECT_FALSE(Set.SaveModifiedPacks());
+    ASSERT_EQ(UI.Questions().size(), 1u);
+    const QString q = UI.Questions()[0].Text;
+    EXPECT_TRUE(q.contains(QString::fromUtf8("é à ç"))) << q.toStdString();
+    EXPECT_TRUE(q.contains("login")) << q.toStdString();
+    EXPECT_TRUE(q.contains("ANSI")) << q.toStdString();
+    EXPECT_TRUE(enu->IsModified());
+    EXPECT_FALSE(IsChangedSinceDownload(CacheDir() + "ENU.lng"));
+
+    UI.Expect(host::TMsgResult::Yes);
+    EXPECT_TRUE(Set.SaveModifiedPacks());
+    EXPECT_EQ(enu->GetEncoding(), TPackEncoding::UTF8);
+    TXMLTreeItem saved;
+    saved.OpenFromFile(CacheDir() + "ENU.lng");
+    EXPECT_EQ(saved.GetItemValue_("login"), u"Se connecter é à ç");
+    EXPECT_TRUE(Set.SaveModifiedPacks()); // UTF8 stores it: nothing to ask
+    EXPECT_EQ(UI.Questions().size(), 2u);
+}
