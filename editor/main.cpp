@@ -73,7 +73,6 @@ int main(int argc, char** argv) {
                 : editor::FillText(sCannotLockProgramFolder(), {editor::GetAppDir(), error}));
         return 1;
     }
-    QApplication::setApplicationDisplayName(QStringLiteral("Language variables editor"));
     // The splash shows while the start-up runs (and during every later long action).
     const auto requested = editor::ParseSwitches(args, editor::StartUp());
     editor::TFTPService ftp; // the program's FTP clients, until the end

@@ -5,6 +5,7 @@
 #include "frames/uSearch.h"
 #include "frames/uVarMemo.h"
 #include "frames/uVarNameEditor.h"
+#include "platform/Locales.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
 #include "runtime/host/uHostUI.h"
@@ -32,7 +33,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -40,12 +43,14 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolBar>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace lx::editor {
 
 LX_RESOURCESTRING(sMainCaption, "Редактор языковых пакетов");
+LX_RESOURCESTRING(sAppTitle, "Language variables editor");
 LX_RESOURCESTRING(sMainCaptionFolder, "Приложение для работы с языкавыми пакетами - [%s]");
 LX_RESOURCESTRING(sSaveChangesQ, "Сохранить изменения в текущем проекте?");
 LX_RESOURCESTRING(sChooseFolder, "Укажите папку рабочую папку:");
@@ -155,8 +160,12 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
             if (platform::SameTextAscii(packs[i], chosen))
                 index = static_cast<int>(i);
     };
-    FApp->OnAppLangChanged = [this](TXMLIDEApp*, unsigned, const std::string& file,
+    FApp->OnAppLangChanged = [this](TXMLIDEApp*, unsigned lcid, const std::string& file,
                                     const std::string&) {
+        // Qt's own texts (the buttons of the questions, the standard dialogs)
+        // follow the interface language too, and so does the program's title.
+        InstallQtTranslation(lcid);
+        QGuiApplication::setApplicationDisplayName(sAppTitle());
         const std::string name = file.substr(file.find_last_of('/') + 1);
         if (!platform::TRegistry().WriteString(platform::TRootKey::HKEY_LOCAL_MACHINE,
                                                "SOFTWARE\\GLOTRIX\\SHARED", "lang", name))
@@ -171,6 +180,39 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     LoadWindowSettings();
     UpdateSetCommands();
     RebuildReopenMenu();
+    // The interface language is in place before the first question of the
+    // start-up (recovery, lock, availability) or the first action shown.
+    TLXComponent::LoadedForWindow(this);
+    // The default language raises no change: Qt's texts and the title follow it here.
+    unsigned lcid = 0;
+    try {
+        if (TXMLTreeItem* tree = XMLAppServer().GetXMLData(FApp->GetCurrentPackPath()))
+            lcid = tree->GetLCID();
+    } catch (const std::exception&) {
+        lcid = 0; // no interface pack: Qt's own texts
+    }
+    InstallQtTranslation(lcid);
+    QGuiApplication::setApplicationDisplayName(sAppTitle());
+}
+
+void TfMain::InstallQtTranslation(unsigned lcid) {
+    static QTranslator* installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    const std::string locale = platform::LocaleNameOfLCID(lcid);
+    if (locale.empty())
+        return;
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(QString::fromStdString(locale)), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        installed = translator;
+    } else {
+        delete translator; // English, or no translation installed: Qt's own texts
+    }
 }
 
 TfMain::~TfMain() {
@@ -608,8 +650,10 @@ void TfMain::OpenWorkingFolder(const std::string& folder) {
     SetCaption();
 }
 
+// The caption names the open folder; with none open (never, or the opening
+// failed) it is the plain title.
 void TfMain::SetCaption() {
-    setWindowTitle(FOpenedOnce
+    setWindowTitle(FOpenedOnce && !FLangPacks->WorkDir().empty()
                        ? FillText(sMainCaptionFolder(), {DisplayFolder(FLangPacks->WorkDir())})
                        : sMainCaption());
 }

@@ -117,6 +117,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static void InstallQtTranslation(unsigned lcid);
     void SelectedVarChanged();
     void BuildMenus();
     void RebuildReopenMenu();

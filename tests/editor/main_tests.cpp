@@ -46,6 +46,7 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -225,6 +226,36 @@ TEST_F(MainWindow, InterfaceLanguage) {
     EXPECT_EQ(again.App()->GetCurrentPack(), "ENU.lng");
 }
 
+// The interface language is in place when the window is made, before any
+// question of the start-up; Qt's own button texts follow it; a failed
+// opening leaves the plain caption.
+TEST_F(MainWindow, EveryTextInTheChosenLanguage) {
+    const std::string source = std::string(std::getenv("LX_TEST_DATA")) + "/../lang";
+    std::filesystem::create_directories(Dir.File("lang"));
+    for (const char* f : {"RUS.lng", "ENU.lng"})
+        std::filesystem::copy_file(source + "/" + f, Dir.File("lang") + "/" + f);
+    platform::TRegistry().WriteString(platform::TRootKey::HKEY_LOCAL_MACHINE,
+                                      "SOFTWARE\\GLOTRIX\\SHARED", "lang", "ENU.lng");
+    {
+        TfMain w; // not shown yet
+        EXPECT_EQ(w.windowTitle(), "Language pack editor");
+        EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Language variables editor");
+        UI.Expect(host::TMsgResult::Abort);
+        w.OpenWorkingFolder(Dir.File("nowhere"));
+        ASSERT_EQ(UI.Questions().size(), 1u);
+        EXPECT_TRUE(UI.Questions()[0].Text.startsWith("The resource ["));
+        EXPECT_EQ(w.windowTitle(), "Language pack editor"); // no "- []"
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
+    }
+    platform::TRegistry().WriteString(platform::TRootKey::HKEY_LOCAL_MACHINE,
+                                      "SOFTWARE\\GLOTRIX\\SHARED", "lang", "RUS.lng");
+    TfMain w;
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Редактор языковых пакетов"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString::fromUtf8("&Да"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Retry"),
+              QString::fromUtf8("Повторить"));
+}
+
 // Every text of the packs names a real text of the window, and the Russian
 // pack holds the window's own texts.
 TEST_F(MainWindow, OwnPacksMatchTheWindow) {
@@ -373,6 +404,31 @@ TEST(Splash, ShowsWhileActionsRun) {
     EXPECT_FALSE(splash.isVisible());
     ProgressManager().EndAction();
     StartUp().SplashEnabled = true;
+}
+
+// A real question (Qt's message box) during a long action: the splash,
+// which stays on top, steps aside while it is open and comes back after it.
+TEST(Splash, NeverCoversAQuestion) {
+    StartUp().SplashEnabled = true;
+    TfSplash splash;
+    ProgressManager().BeginAction("Загрузка");
+    ASSERT_TRUE(splash.isVisible());
+    bool hiddenWhileAsked = false;
+    bool boxSeen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        boxSeen = box != nullptr;
+        hiddenWhileAsked = !splash.isVisible();
+        if (box)
+            box->close();
+    });
+    host::TQtHostUI real;
+    real.Ask(host::TMsgKind::Warning, "?", host::TMsgButtons::OK);
+    EXPECT_TRUE(boxSeen);
+    EXPECT_TRUE(hiddenWhileAsked);
+    EXPECT_TRUE(splash.isVisible()); // the action still runs
+    ProgressManager().EndAction();
+    EXPECT_FALSE(splash.isVisible());
 }
 
 // The first panels working together: the browser shows the union of the
