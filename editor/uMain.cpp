@@ -51,6 +51,7 @@ namespace lx::editor {
 
 LX_RESOURCESTRING(sMainCaption, "Редактор языковых пакетов");
 LX_RESOURCESTRING(sAppTitle, "Language variables editor");
+LX_RESOURCESTRING(sWithoutLock, "%s (открыт без блокировки: изменения могут затереть чужие)");
 LX_RESOURCESTRING(sMainCaptionFolder, "Приложение для работы с языкавыми пакетами - [%s]");
 LX_RESOURCESTRING(sSaveChangesQ, "Сохранить изменения в текущем проекте?");
 LX_RESOURCESTRING(sChooseFolder, "Укажите папку рабочую папку:");
@@ -392,7 +393,10 @@ void TfMain::BuildMenus() {
     QAction* takeOver =
         action->addAction(QString::fromUtf8("Установить себя в качестве редактора пакета"));
     takeOver->setObjectName(QStringLiteral("miSetAsEditor"));
-    connect(takeOver, &QAction::triggered, this, [this] { FLangPacks->Set().TakeOverPack(); });
+    connect(takeOver, &QAction::triggered, this, [this] {
+        FLangPacks->Set().TakeOverPack();
+        SetCaption();
+    });
 
     QMenu* tools = menuBar()->addMenu(QString::fromUtf8("Инструменты"));
     tools->setObjectName(QStringLiteral("N8"));
@@ -652,10 +656,14 @@ void TfMain::OpenWorkingFolder(const std::string& folder) {
 
 // The caption names the open folder; with none open (never, or the opening
 // failed) it is the plain title.
+// A set opened without its lock says so for as long as it stays open.
 void TfMain::SetCaption() {
-    setWindowTitle(FOpenedOnce && !FLangPacks->WorkDir().empty()
-                       ? FillText(sMainCaptionFolder(), {DisplayFolder(FLangPacks->WorkDir())})
-                       : sMainCaption());
+    const bool open = FOpenedOnce && !FLangPacks->WorkDir().empty();
+    QString caption = open ? FillText(sMainCaptionFolder(), {DisplayFolder(FLangPacks->WorkDir())})
+                           : sMainCaption();
+    if (open && FLangPacks->Set().OpenedWithoutLock())
+        caption = FillText(sWithoutLock(), {caption.toStdString()});
+    setWindowTitle(caption);
 }
 
 bool TfMain::CloseQuestion() {

@@ -162,6 +162,7 @@ sCannotLockProgramFolder	The program folder [%s] cannot be taken by this editor:
 sUnstorableQ	The language pack [%s] in the encoding %s cannot store the characters: %s (variables: %s).\r\nYes: convert the pack to UTF8 and save.\r\nNo: save as it is; these characters are lost.\r\nCancel: do not save.
 sEditorUnstorable	The encoding %s will not store: %s
 sAppTitle	Language variables editor
+sWithoutLock	%s (opened without the lock: changes may overwrite someone else's)
 sDiscardQ	Changes that the folder [%s] does not have will be lost: %s. Go on?
 sUnsentPacksQ	Saved changes have not been written back to the folder [%s] yet: %s.\r\nYes: write them now; No: close and lose them; Cancel: do not close.
 sUploadAction	Uploading the files to the server

@@ -377,8 +377,12 @@ TEST_F(MainWindow, TakingTheSetOver) {
     UI.Expect(host::TMsgResult::Ignore);
     w.OpenWorkingFolder(Work);
     EXPECT_FALSE(PackAccessGranted());
+    // The window says that the set is open without its lock, until taken over.
+    EXPECT_TRUE(w.windowTitle().contains(QString::fromUtf8("без блокировки")))
+        << w.windowTitle().toStdString();
     Action(w, "miSetAsEditor")->trigger();
     EXPECT_TRUE(PackAccessGranted());
+    EXPECT_FALSE(w.windowTitle().contains(QString::fromUtf8("без блокировки")));
     EXPECT_EQ(ReadStr("access", "usedby", "", Work + "/share.ini"), GetUserGUID());
 }
 
