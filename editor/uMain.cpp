@@ -50,7 +50,6 @@
 namespace lx::editor {
 
 LX_RESOURCESTRING(sMainCaption, "Редактор языковых пакетов");
-LX_RESOURCESTRING(sAppTitle, "Language variables editor");
 LX_RESOURCESTRING(sWithoutLock, "%s (открыт без блокировки: изменения могут затереть чужие)");
 LX_RESOURCESTRING(sMainCaptionFolder, "Приложение для работы с языкавыми пакетами - [%s]");
 LX_RESOURCESTRING(sSaveChangesQ, "Сохранить изменения в текущем проекте?");
@@ -111,9 +110,17 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
     FStatusBar = addToolBar(QStringLiteral("pnlStatus"));
     FStatusBar->setObjectName(QStringLiteral("pnlStatus"));
+    // The action status is a labelled read-out, not a field to type into:
+    // no frame, the window's background, not a tab stop.
+    auto* statusLabel = new QLabel(QString::fromUtf8("Действие:"), FStatusBar);
+    statusLabel->setObjectName(QStringLiteral("lblActionStatus"));
+    FStatusBar->addWidget(statusLabel);
     FStatus = new QLineEdit(FStatusBar);
     FStatus->setObjectName(QStringLiteral("edtStatus"));
     FStatus->setReadOnly(true);
+    FStatus->setFrame(false);
+    FStatus->setFocusPolicy(Qt::NoFocus);
+    FStatus->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     FStatusBar->addWidget(FStatus);
     BuildMenus();
     new TPanelSizer(FStatusBar, this);
@@ -164,9 +171,8 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     FApp->OnAppLangChanged = [this](TXMLIDEApp*, unsigned lcid, const std::string& file,
                                     const std::string&) {
         // Qt's own texts (the buttons of the questions, the standard dialogs)
-        // follow the interface language too, and so does the program's title.
+        // follow the interface language too.
         InstallQtTranslation(lcid);
-        QGuiApplication::setApplicationDisplayName(sAppTitle());
         const std::string name = file.substr(file.find_last_of('/') + 1);
         if (!platform::TRegistry().WriteString(platform::TRootKey::HKEY_LOCAL_MACHINE,
                                                "SOFTWARE\\GLOTRIX\\SHARED", "lang", name))
@@ -184,7 +190,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     // The interface language is in place before the first question of the
     // start-up (recovery, lock, availability) or the first action shown.
     TLXComponent::LoadedForWindow(this);
-    // The default language raises no change: Qt's texts and the title follow it here.
+    // The default language raises no change: Qt's texts follow it here.
     unsigned lcid = 0;
     try {
         if (TXMLTreeItem* tree = XMLAppServer().GetXMLData(FApp->GetCurrentPackPath()))
@@ -193,7 +199,6 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
         lcid = 0; // no interface pack: Qt's own texts
     }
     InstallQtTranslation(lcid);
-    QGuiApplication::setApplicationDisplayName(sAppTitle());
 }
 
 void TfMain::InstallQtTranslation(unsigned lcid) {

@@ -92,6 +92,7 @@ fMain.tbtnRefresh.toolTip	Обновить	Refresh
 fMain.tbtnDowloadFromServer.toolTip	Загрузить данные с сервера	Download from Server
 fMain.tbtnUploadToServer.toolTip	Выгрузить данные на сервер	Upload to Server
 fMain.lblBufHint.text	Содержимое буффера:	Clipboard:
+fMain.lblActionStatus.text	Действие:	Action:
 fMain.btnAdd.text	Добавить	Add
 fAbout.btnClose.text	Закрыть	Close
 fGetSelection.btnOk.text	Ок	Ok
@@ -161,7 +162,6 @@ sAlreadyRunning	The editor is already running with the program folder [%s] (proc
 sCannotLockProgramFolder	The program folder [%s] cannot be taken by this editor: %s
 sUnstorableQ	The language pack [%s] in the encoding %s cannot store the characters: %s (variables: %s).\r\nYes: convert the pack to UTF8 and save.\r\nNo: save as it is; these characters are lost.\r\nCancel: do not save.
 sEditorUnstorable	The encoding %s will not store: %s
-sAppTitle	Language variables editor
 sWithoutLock	%s (opened without the lock: changes may overwrite someone else's)
 sSearchFound	Found: %s
 sSearchDone	Found: %s (all variables looked at: %s)

@@ -44,6 +44,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
@@ -239,7 +240,9 @@ TEST_F(MainWindow, EveryTextInTheChosenLanguage) {
     {
         TfMain w; // not shown yet
         EXPECT_EQ(w.windowTitle(), "Language pack editor");
-        EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Language variables editor");
+        // No display name: the window system would add it to every window and
+        // dialog title, which then no longer fit.
+        EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
         UI.Expect(host::TMsgResult::Abort);
         w.OpenWorkingFolder(Dir.File("nowhere"));
         ASSERT_EQ(UI.Questions().size(), 1u);
@@ -684,4 +687,37 @@ TEST(InstanceRequests, TravelWhole) {
     const std::string text = EncodeInstanceRequest({false, "", ""});
     EXPECT_FALSE(DecodeInstanceRequest(text.substr(0, text.size() - 1), back)); // incomplete
     EXPECT_FALSE(DecodeInstanceRequest("5\nhello", back));
+}
+
+// At the default 750 x 520 window every pack of the list shows, each with
+// its font button and encoding box in sight; the action status is a
+// labelled read-out, not an input field.
+TEST_F(MainWindow, TheDefaultWindowShowsEveryPackAndItsControls) {
+    Dir.Write("work/DEU.lng", "<SYSTEM>\r  <LCID>$0407</LCID>\r</SYSTEM>\r<a>eins</a>\r");
+    Dir.Write("work/UKR.lng", "<SYSTEM>\r  <LCID>$0422</LCID>\r</SYSTEM>\r<a>один</a>\r");
+    TfMain w;
+    w.OpenWorkingFolder(Work);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.size(), QSize(750, 520));
+    auto* scroll = w.findChild<QScrollArea*>("sbxPacks");
+    ASSERT_NE(scroll, nullptr);
+    const QRect view = scroll->viewport()->rect();
+    for (int i = 0; i < 4; ++i) {
+        for (const QString& name :
+             {QStringLiteral("chkPack%1").arg(i), QStringLiteral("bbtnFont%1").arg(i),
+              QStringLiteral("cbxCharset%1").arg(i)}) {
+            auto* c = w.findChild<QWidget*>(name);
+            ASSERT_NE(c, nullptr) << name.toStdString();
+            EXPECT_TRUE(c->isVisible()) << name.toStdString();
+            const QRect inView(c->mapTo(scroll->viewport(), QPoint(0, 0)), c->size());
+            EXPECT_TRUE(view.contains(inView)) << name.toStdString();
+        }
+    }
+    auto* tick = w.findChild<QCheckBox*>("chkPack0");
+    EXPECT_EQ(tick->toolTip(), "DEU - German (Germany)"); // whole, where the row cuts it
+    auto* status = w.findChild<QLineEdit*>("edtStatus");
+    EXPECT_FALSE(status->hasFrame());
+    EXPECT_EQ(status->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(w.findChild<QLabel*>("lblActionStatus")->isVisible());
 }
