@@ -13,7 +13,10 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <sys/vfs.h>
 
 namespace lx::editor {
 
@@ -62,8 +65,67 @@ bool IsFTPPath(const std::string& folder) {
     return folder.rfind("ftp:", 0) == 0;
 }
 
+bool IsNetworkFileSystem(unsigned long magic, const std::string& mountType) {
+    switch (magic) {
+    case 0x6969:     // NFS
+    case 0x517B:     // SMB
+    case 0xFF534D42: // CIFS
+    case 0xFE534D42: // SMB2
+    case 0x564C:     // NCP
+    case 0x73757245: // Coda
+    case 0x5346414F: // AFS
+    case 0x6B414653: // kAFS
+    case 0x47504653: // GPFS
+    case 0x00C36400: // Ceph
+        return true;
+    case 0x65735546: // FUSE: the program behind it decides
+        return mountType == "fuse.sshfs" || mountType == "fuse.rclone" ||
+               mountType == "fuse.s3fs" || mountType == "fuse.gvfsd-fuse";
+    default:
+        return false;
+    }
+}
+
+std::string MountTypeOf(const std::string& path, const std::string& mountTable) {
+    std::string best, type;
+    std::istringstream lines(mountTable);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string device, point, kind;
+        if (!(fields >> device >> point >> kind))
+            continue;
+        // Spaces in mount points are written as \040.
+        for (std::size_t at; (at = point.find("\\040")) != std::string::npos;)
+            point.replace(at, 4, " ");
+        const bool holds =
+            point == "/" || path == point ||
+            (path.rfind(point, 0) == 0 && path.size() > point.size() && path[point.size()] == '/');
+        if (holds && point.size() >= best.size()) {
+            best = point;
+            type = kind;
+        }
+    }
+    return type;
+}
+
 bool IsNetworkPath(const std::string& folder) {
-    return folder.size() >= 3 && folder[0] == '\\' && folder[1] == '\\';
+    if (folder.size() >= 3 && folder[0] == '\\' && folder[1] == '\\')
+        return true;
+    if (folder.empty() || IsFTPPath(folder))
+        return false;
+    struct statfs fs {};
+    const std::string native = Native(folder);
+    if (statfs(native.c_str(), &fs) != 0)
+        return false;
+    const auto magic = static_cast<unsigned long>(fs.f_type);
+    if (magic != 0x65735546)
+        return IsNetworkFileSystem(magic, {});
+    std::error_code ec;
+    const std::string real = std::filesystem::canonical(native, ec).string();
+    std::ifstream in("/proc/self/mounts"); // its size reads as 0: read it as a stream
+    std::ostringstream table;
+    table << in.rdbuf();
+    return IsNetworkFileSystem(magic, MountTypeOf(ec ? native : real, table.str()));
 }
 
 bool TLocalWorkFolder::Exists(const std::string& folder) {

@@ -22,7 +22,15 @@ public:
 
 /// The kind of a working folder, by its text.
 bool IsFTPPath(const std::string& folder);     ///< starts with "ftp:" (case-sensitive)
-bool IsNetworkPath(const std::string& folder); ///< starts with "\\" (and has 3 characters or more)
+/// A share path (two backslashes first, 3 characters or more), or a folder
+/// that lies on a network file system (NFS, SMB/CIFS, SSHFS).
+bool IsNetworkPath(const std::string& folder);
+/// The file-system decision: `magic` is statfs's f_type, `mountType` the type
+/// of the mount the folder lies on (for FUSE, "fuse.sshfs" and the like).
+bool IsNetworkFileSystem(unsigned long magic, const std::string& mountType);
+/// The type of the mount a path lies on, from a mount table in the format of
+/// /proc/self/mounts (the longest mount point that holds the path).
+std::string MountTypeOf(const std::string& path, const std::string& mountTable);
 
 /// File access to a working folder. The local one serves local and network
 /// folders; FTP folders get their own.

@@ -207,5 +207,34 @@ TEST(CacheKinds, FolderKinds) {
     EXPECT_TRUE(IsNetworkPath("\\\\srv\\share"));
     EXPECT_FALSE(IsNetworkPath("\\\\"));
     EXPECT_FALSE(IsNetworkPath("/srv/share"));
+    EXPECT_FALSE(IsNetworkPath(TempDir().Path()));                   // a local folder
     EXPECT_THROW(WorkFolderFor("ftp://host/x"), std::runtime_error); // until FTP is installed
+}
+
+// Folders on network file systems count as network folders (the network bar
+// and the save-then-upload workflow), whatever their path looks like.
+TEST(CacheKinds, NetworkFileSystems) {
+    const struct {
+        unsigned long Magic;
+        const char* Mount;
+        bool Network;
+    } cases[] = {
+        {0x6969, "nfs4", true},           {0xFF534D42, "cifs", true},
+        {0xFE534D42, "smb3", true},       {0x517B, "smbfs", true},
+        {0x65735546, "fuse.sshfs", true}, {0x65735546, "fuse.ntfs-3g", false},
+        {0xEF53, "ext4", false},          {0x01021994, "tmpfs", false},
+        {0x58465342, "xfs", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsNetworkFileSystem(c.Magic, c.Mount), c.Network) << c.Mount;
+
+    const std::string mounts = "/dev/sda1 / ext4 rw 0 0\n"
+                               "anna@host:/srv /home/anna/remote fuse.sshfs rw 0 0\n"
+                               "//nas/packs /mnt/nas\\040packs cifs rw 0 0\n"
+                               "/dev/sdb1 /home/anna/remote/local ext4 rw 0 0\n";
+    EXPECT_EQ(MountTypeOf("/home/anna/remote/packs", mounts), "fuse.sshfs");
+    EXPECT_EQ(MountTypeOf("/home/anna/remote", mounts), "fuse.sshfs");
+    EXPECT_EQ(MountTypeOf("/home/anna/remote/local/x", mounts), "ext4");
+    EXPECT_EQ(MountTypeOf("/home/anna/remotely", mounts), "ext4");
+    EXPECT_EQ(MountTypeOf("/mnt/nas packs/de", mounts), "cifs");
 }
