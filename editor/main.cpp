@@ -42,18 +42,25 @@ int main(int argc, char** argv) {
     platform::TRegistry registry;
     const auto HKLM = platform::TRootKey::HKEY_LOCAL_MACHINE;
     if (request.Silent) {
-        if (request.Reg)
-            registry.WriteString(HKLM, "SOFTWARE\\GLOTRIX\\EDITOR", "exe", ExecutablePath());
+        if (request.Reg &&
+            !registry.WriteString(HKLM, "SOFTWARE\\GLOTRIX\\EDITOR", "exe", ExecutablePath())) {
+            std::fprintf(stderr, "GlotrixEd: Error creating system registry entry\n");
+            return 1;
+        }
         if (request.Unreg)
             registry.DeleteKey(HKLM, "SOFTWARE\\GLOTRIX\\EDITOR");
         return 0;
     }
-    if (!registry.WriteString(HKLM, "SOFTWARE\\GLOTRIX\\EDITOR", "exe", ExecutablePath())) {
-        std::fprintf(stderr, "GlotrixEd: Error creating system registry entry\n");
-        return 1;
-    }
     editor::PackAccessGranted() = false;
     QApplication app(argc, argv);
+    // Qt has taken its own options (-platform, -style, ...) out of the
+    // command line: the editor's switches are read from what is left.
+    args.clear();
+    for (const QString& a : QCoreApplication::arguments())
+        args.push_back(a.toStdString());
+    // A user who started the editor by a double click sees why it stops.
+    if (!editor::RegisterEditor(ExecutablePath()))
+        return 1;
     // One editor per program folder: a second start hands its request over.
     editor::TInstanceLock instance;
     if (!instance.Acquire()) {

@@ -69,6 +69,10 @@ TIDERequest ParseIDERequestText(const std::string& text);
 /// extra values are ignored, missing ones leave their "%s".
 QString FillText(QString text, const std::vector<std::string>& values);
 
+/// Writes the editor's registration (SOFTWARE\GLOTRIX\EDITOR, value exe);
+/// a failure is said in a message box. False on failure.
+bool RegisterEditor(const std::string& exePath);
+
 /// Registers the editor's pictures (the library's Qt resources).
 void InitEditorResources();
 

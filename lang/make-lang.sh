@@ -166,6 +166,7 @@ sWithoutLock	%s (opened without the lock: changes may overwrite someone else's)
 sSearchFound	Found: %s
 sSearchDone	Found: %s (all variables looked at: %s)
 sSearchStopped	Search stopped: %s found, %s of %s looked at
+sRegistryError	Error creating system registry entry
 sDiscardQ	Changes that the folder [%s] does not have will be lost: %s. Go on?
 sUnsentPacksQ	Saved changes have not been written back to the folder [%s] yet: %s.\r\nYes: write them now; No: close and lose them; Cancel: do not close.
 sUploadAction	Uploading the files to the server

@@ -721,3 +721,37 @@ TEST_F(MainWindow, TheDefaultWindowShowsEveryPackAndItsControls) {
     EXPECT_EQ(status->focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(w.findChild<QLabel*>("lblActionStatus")->isVisible());
 }
+
+// Start-up: Qt's own options are not the editor's switches; the variable of
+// -i is selected once the folder is open; a registration that cannot be
+// written is said in a message box.
+TEST_F(MainWindow, StartUpSwitchesAndRegistration) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("LX_BUS_DIR", QString::fromStdString(Dir.File("bus")));
+    QProcess editor;
+    editor.setProcessEnvironment(env);
+    editor.start(GLOTRIXED_PATH,
+                 {QString::fromStdString("-p" + Work), "-platform", "offscreen", "-s0"});
+    ASSERT_TRUE(editor.waitForStarted());
+    for (int i = 0; i < 600 && ReadStr("access", "used", "", Work + "/share.ini") != "true"; ++i)
+        QTest::qWait(50);
+    EXPECT_EQ(ReadStr("main", "workdir", "", MainIniFileName()), Work); // not "latform"
+    editor.kill();
+    editor.waitForFinished(30000);
+
+    TfMain w;
+    w.OpenWorkingFolder(Work);
+    w.SelectStartItem("a");
+    EXPECT_EQ(w.Browser()->GetSelectedVar(), "a");
+
+    Dir.Write("plain-file", "x");
+    const std::string registry = std::getenv("LX_REGISTRY");
+    setenv("LX_REGISTRY", Dir.File("plain-file/registry.ini").c_str(), 1);
+    UI.Expect(host::TMsgResult::Ok);
+    EXPECT_FALSE(RegisterEditor("/opt/GlotrixEd"));
+    setenv("LX_REGISTRY", registry.c_str(), 1);
+    ASSERT_EQ(UI.Questions().size(), 1u);
+    EXPECT_EQ(UI.Questions()[0].Text, "Error creating system registry entry");
+    EXPECT_TRUE(RegisterEditor("/opt/GlotrixEd"));
+}
