@@ -39,13 +39,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolBar>
 #include <QTranslator>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <set>
 
 namespace lx::editor {
 
@@ -171,8 +174,9 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     FApp->OnAppLangChanged = [this](TXMLIDEApp*, unsigned lcid, const std::string& file,
                                     const std::string&) {
         // Qt's own texts (the buttons of the questions, the standard dialogs)
-        // follow the interface language too.
+        // follow the interface language too; the new captions get their keys.
         InstallQtTranslation(lcid);
+        AssignMnemonics();
         const std::string name = file.substr(file.find_last_of('/') + 1);
         if (!platform::TRegistry().WriteString(platform::TRootKey::HKEY_LOCAL_MACHINE,
                                                "SOFTWARE\\GLOTRIX\\SHARED", "lang", name))
@@ -187,9 +191,17 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     LoadWindowSettings();
     UpdateSetCommands();
     RebuildReopenMenu();
+    // F10 opens the menu bar, as it does in other desktop programs.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        const auto menus = menuBar()->actions();
+        if (!menus.isEmpty() && menuBar()->isVisible())
+            menuBar()->setActiveAction(menus.first());
+    });
     // The interface language is in place before the first question of the
     // start-up (recovery, lock, availability) or the first action shown.
     TLXComponent::LoadedForWindow(this);
+    AssignMnemonics();
     // The default language raises no change: Qt's texts follow it here.
     unsigned lcid = 0;
     try {
@@ -199,6 +211,62 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
         lcid = 0; // no interface pack: Qt's own texts
     }
     InstallQtTranslation(lcid);
+}
+
+// A command of the browser's tree: its key works while the tree has the
+// focus (Delete in a text field stays the field's), and the menu shows it.
+void TfMain::BrowserKey(QAction* action, const QKeySequence& key) {
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    if (auto* tree = FBrowser->findChild<QTreeWidget*>())
+        tree->addAction(action);
+}
+
+namespace {
+
+// Gives every action of one menu a mnemonic: a key marked in its text is
+// kept, the others take their first letter not yet taken in that menu.
+void MarkMnemonics(const QList<QAction*>& actions) {
+    std::set<QChar> used;
+    auto marked = [](const QString& t) {
+        for (qsizetype i = 0; i + 1 < t.size(); ++i) {
+            if (t[i] != QLatin1Char('&'))
+                continue;
+            if (t[i + 1] != QLatin1Char('&'))
+                return i + 1;
+            ++i;
+        }
+        return qsizetype(-1);
+    };
+    for (QAction* a : actions)
+        if (const auto at = marked(a->text()); at >= 0)
+            used.insert(a->text()[at].toLower());
+    for (QAction* a : actions) {
+        const QString text = a->text();
+        if (a->isSeparator() || text.isEmpty() || marked(text) >= 0)
+            continue;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i].toLower();
+            if (text[i].isLetterOrNumber() && !used.count(c)) {
+                used.insert(c);
+                QString withKey = text;
+                withKey.insert(i, QLatin1Char('&'));
+                a->setText(withKey);
+                break;
+            }
+        }
+    }
+    // The interface languages are listed by their names, as the language
+    // component writes them.
+    for (QAction* a : actions)
+        if (a->menu() && a->menu()->objectName() != QLatin1String("miLanguage"))
+            MarkMnemonics(a->menu()->actions());
+}
+
+} // namespace
+
+void TfMain::AssignMnemonics() {
+    MarkMnemonics(menuBar()->actions());
 }
 
 void TfMain::InstallQtTranslation(unsigned lcid) {
@@ -295,9 +363,11 @@ void TfMain::BuildMenus() {
     FFileMenu = file;
     QAction* newPack = file->addAction(QString::fromUtf8("Добавить язык..."));
     newPack->setObjectName(QStringLiteral("miNewPack"));
+    newPack->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     connect(newPack, &QAction::triggered, this, &TfMain::NewPackCommand);
     QAction* deletePack = file->addAction(QString::fromUtf8("Удалить Язык..."));
     deletePack->setObjectName(QStringLiteral("miDeletePack"));
+    deletePack->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
     connect(deletePack, &QAction::triggered, this, &TfMain::DeletePackCommand);
     file->addSeparator();
     QMenu* setDir = file->addMenu(QString::fromUtf8("Указать Рабочую Папку"));
@@ -324,6 +394,7 @@ void TfMain::BuildMenus() {
     connect(save, &QAction::triggered, this, &TfMain::SaveCommand);
     QAction* close = file->addAction(QString::fromUtf8("Закрыть пакет"));
     close->setObjectName(QStringLiteral("miClosePack"));
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(close, &QAction::triggered, this, [this] {
         if (CloseQuestion())
             WriteStr("main", "workdir", "", MainIniFileName());
@@ -334,6 +405,7 @@ void TfMain::BuildMenus() {
     connect(refresh, &QAction::triggered, this, &TfMain::RefreshCommand);
     QAction* options = file->addAction(QString::fromUtf8("Свойства..."));
     options->setObjectName(QStringLiteral("miOptions"));
+    options->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(options, &QAction::triggered, this, &TfMain::OptionsCommand);
     QAction* stats = file->addAction(QString::fromUtf8("Статистика..."));
     stats->setObjectName(QStringLiteral("N7"));
@@ -344,6 +416,7 @@ void TfMain::BuildMenus() {
     });
     QAction* exit = file->addAction(QString::fromUtf8("Выход"));
     exit->setObjectName(QStringLiteral("miExit"));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     FGo = menuBar()->addMenu(QString::fromUtf8("Перейти"));
@@ -353,9 +426,11 @@ void TfMain::BuildMenus() {
     FNet->setObjectName(QStringLiteral("miNet"));
     QAction* download = FNet->addAction(QString::fromUtf8("Загрузить данные с сервера"));
     download->setObjectName(QStringLiteral("miDowloadFromServer"));
+    download->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     connect(download, &QAction::triggered, this, &TfMain::DownloadCommand);
     QAction* upload = FNet->addAction(QString::fromUtf8("Выгрузить данные на сервер "));
     upload->setObjectName(QStringLiteral("miUploadToServer"));
+    upload->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     connect(upload, &QAction::triggered, this, &TfMain::UploadCommand);
 
     QMenu* view = menuBar()->addMenu(QString::fromUtf8("Вид"));
@@ -364,6 +439,8 @@ void TfMain::BuildMenus() {
     FViewEdit->setObjectName(QStringLiteral("miAddView"));
     FViewFind = view->addAction(QString::fromUtf8("Окно Поиска/Редактирования Переменных"));
     FViewFind->setObjectName(QStringLiteral("miFindView"));
+    FViewEdit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    FViewFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     for (QAction* a : {FViewEdit, FViewFind})
         a->setCheckable(true);
     FViewEdit->setChecked(true);
@@ -387,13 +464,16 @@ void TfMain::BuildMenus() {
     FActionMenu = action;
     QAction* deleteVar = action->addAction(QString::fromUtf8("Удалить переменную"));
     deleteVar->setObjectName(QStringLiteral("miDeleteItem"));
+    BrowserKey(deleteVar, QKeySequence(Qt::Key_Delete));
     connect(deleteVar, &QAction::triggered, this, &TfMain::DeleteVarCommand);
     QAction* renameVar = action->addAction(QString::fromUtf8("Переименовать переменную"));
     renameVar->setObjectName(QStringLiteral("miRenameItem"));
+    BrowserKey(renameVar, QKeySequence(Qt::Key_F2));
     connect(renameVar, &QAction::triggered, this, &TfMain::RenameVarCommand);
     action->addAction(refresh);
     QAction* sync = action->addAction(QString::fromUtf8("Синхронизировать языки..."));
     sync->setObjectName(QStringLiteral("miSynhronizePacks"));
+    sync->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     connect(sync, &QAction::triggered, this, &TfMain::SynchronizeCommand);
     QAction* takeOver =
         action->addAction(QString::fromUtf8("Установить себя в качестве редактора пакета"));
@@ -450,6 +530,7 @@ void TfMain::BuildMenus() {
     help->setObjectName(QStringLiteral("miHelp"));
     QAction* about = help->addAction(QString::fromUtf8("О программе..."));
     about->setObjectName(QStringLiteral("miAbout"));
+    about->setShortcut(QKeySequence(Qt::Key_F1));
     connect(about, &QAction::triggered, this, [this] {
         TfAbout box(this);
         box.exec();
@@ -632,7 +713,7 @@ void TfMain::RebuildReopenMenu() {
     LoadRecentExcept(FLangPacks->WorkDir(), MainIniFileName(), "menu", list);
     for (std::size_t n = 0; n < list.size(); ++n) {
         QAction* a = FReopen->addAction(
-            QStringLiteral("%1:  %2").arg(n).arg(QString::fromStdString(DisplayFolder(list[n]))));
+            QStringLiteral("&%1:  %2").arg(n).arg(QString::fromStdString(DisplayFolder(list[n]))));
         a->setObjectName(QStringLiteral("mi_ro%1").arg(n));
         a->setData(static_cast<int>(n));
         connect(a, &QAction::triggered, this, [this, n] {

@@ -13,6 +13,7 @@
 #include <string>
 
 class QAction;
+class QKeySequence;
 class QLineEdit;
 class QMenu;
 class QStackedWidget;
@@ -118,6 +119,10 @@ protected:
 
 private:
     static void InstallQtTranslation(unsigned lcid);
+    void BrowserKey(QAction* action, const QKeySequence& key);
+    /// Every menu and menu command gets a key (Alt+letter, or the letter
+    /// in an open menu), in whatever language the captions are.
+    void AssignMnemonics();
     void SelectedVarChanged();
     void BuildMenus();
     void RebuildReopenMenu();

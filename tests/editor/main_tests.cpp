@@ -50,6 +50,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
+
+#include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -144,7 +148,7 @@ TEST_F(MainWindow, RecentFoldersSubmenu) {
     QMenu* reopen = w.findChild<QMenu*>("miReopen");
     ASSERT_EQ(reopen->actions().size(), 1); // the open folder is not listed
     EXPECT_EQ(reopen->actions()[0]->text(),
-              QStringLiteral("0:  %1").arg(QString::fromStdString(Work)));
+              QStringLiteral("&0:  %1").arg(QString::fromStdString(Work)));
     reopen->actions()[0]->trigger();
     EXPECT_EQ(w.LangPacks()->WorkDir(), Work);
     EXPECT_EQ(w.findChild<QMenu*>("miReopen")->actions()[0]->objectName(), "mi_ro0");
@@ -203,15 +207,15 @@ TEST_F(MainWindow, InterfaceLanguage) {
     {
         TfMain w;
         w.show();
-        EXPECT_EQ(w.findChild<QMenu*>("miFile")->title(), QString::fromUtf8("Файл"));
+        EXPECT_EQ(w.findChild<QMenu*>("miFile")->title(), QString::fromUtf8("&Файл"));
         QMenu* languages = w.findChild<QMenu*>("miLanguage");
         ASSERT_EQ(languages->actions().size(), 2);
         EXPECT_EQ(languages->actions()[0]->text(), "English");
         EXPECT_TRUE(languages->actions()[1]->isChecked()); // Russian, the default
         languages->actions()[0]->trigger();
-        EXPECT_EQ(w.findChild<QMenu*>("miFile")->title(), "File");
-        EXPECT_EQ(Action(w, "miSaveAll")->text(), "Save Pack");
-        EXPECT_EQ(w.windowTitle(), "Language pack editor"); // built in code, translated too
+        EXPECT_EQ(w.findChild<QMenu*>("miFile")->title(), "&File");
+        EXPECT_EQ(Action(w, "miSaveAll")->text(), "Sa&ve Pack"); // S is taken above it
+        EXPECT_EQ(w.windowTitle(), "Language pack editor");      // built in code, translated too
         EXPECT_TRUE(QString::fromStdString(LockMessage("Boris"))
                         .startsWith("   This language pack is being edited by \"Boris\""));
         w.OpenWorkingFolder(Work);
@@ -223,7 +227,7 @@ TEST_F(MainWindow, InterfaceLanguage) {
     }
     TfMain again; // the next start takes the language from the registry
     again.show();
-    EXPECT_EQ(again.findChild<QMenu*>("miFile")->title(), "File");
+    EXPECT_EQ(again.findChild<QMenu*>("miFile")->title(), "&File");
     EXPECT_EQ(again.App()->GetCurrentPack(), "ENU.lng");
 }
 
@@ -290,9 +294,10 @@ TEST_F(MainWindow, OwnPacksMatchTheWindow) {
         for (const auto& [prefix, f] : forms)
             if (path.rfind(prefix, 0) == 0)
                 form = f;
-        EXPECT_EQ(GetComponentPropValue(path, host::THostObject(form)),
-                  static_cast<TXMLTreeItem*>(n)->GetText())
-            << path;
+        // The window marks a key in every menu caption ("&").
+        std::u16string shown = GetComponentPropValue(path, host::THostObject(form));
+        std::erase(shown, u'&');
+        EXPECT_EQ(shown, static_cast<TXMLTreeItem*>(n)->GetText()) << path;
         EXPECT_NE(enu.GetItem_F(path), nullptr) << path;
         EXPECT_NE(enu.GetItemValue_(path), static_cast<TXMLTreeItem*>(n)->GetText()) << path;
         ++count;
@@ -734,7 +739,7 @@ TEST_F(MainWindow, StartUpSwitchesAndRegistration) {
     editor.start(GLOTRIXED_PATH,
                  {QString::fromStdString("-p" + Work), "-platform", "offscreen", "-s0"});
     ASSERT_TRUE(editor.waitForStarted());
-    for (int i = 0; i < 600 && ReadStr("access", "used", "", Work + "/share.ini") != "true"; ++i)
+    for (int i = 0; i < 600 && ReadStr("main", "workdir", "", MainIniFileName()) != Work; ++i)
         QTest::qWait(50);
     EXPECT_EQ(ReadStr("main", "workdir", "", MainIniFileName()), Work); // not "latform"
     editor.kill();
@@ -754,4 +759,68 @@ TEST_F(MainWindow, StartUpSwitchesAndRegistration) {
     ASSERT_EQ(UI.Questions().size(), 1u);
     EXPECT_EQ(UI.Questions()[0].Text, "Error creating system registry entry");
     EXPECT_TRUE(RegisterEditor("/opt/GlotrixEd"));
+}
+
+// Every command is reachable by keyboard: each menu and command has its key
+// (mnemonic), the commands named here have shortcuts shown in their menus,
+// F10 opens the menu bar, Delete in the browser deletes the variable.
+TEST_F(MainWindow, EveryCommandByKeyboard) {
+    TfMain w;
+    w.OpenWorkingFolder(Work);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    std::vector<QAction*> all;
+    std::function<void(const QList<QAction*>&, const QString&)> walk =
+        [&](const QList<QAction*>& actions, const QString& where) {
+            std::set<QChar> keys;
+            for (QAction* a : actions) {
+                if (a->isSeparator() || a->text().isEmpty())
+                    continue;
+                const auto at = a->text().indexOf(QLatin1Char('&'));
+                EXPECT_GE(at, 0) << (where + " > " + a->text()).toStdString();
+                if (at >= 0) {
+                    EXPECT_TRUE(keys.insert(a->text()[at + 1].toLower()).second)
+                        << (where + " > " + a->text()).toStdString(); // one key, one command
+                }
+                all.push_back(a);
+                // The Go menu's packs have Ctrl+1 ... Ctrl+9 instead.
+                if (a->menu() && a->menu()->objectName() != "miLanguage" &&
+                    a->menu()->objectName() != "miGo")
+                    walk(a->menu()->actions(), where + " > " + a->text());
+            }
+        };
+    walk(w.menuBar()->actions(), "menu");
+    EXPECT_GT(all.size(), 30u);
+    for (const char* name : {"miNewPack", "miDeletePack", "miSaveAll", "miOptions", "miRefresh",
+                             "miSynhronizePacks", "miDeleteItem", "miRenameItem", "miAddView",
+                             "miFindView", "miDowloadFromServer", "miUploadToServer", "miExit"})
+        EXPECT_FALSE(Action(w, name)->shortcut().isEmpty()) << name;
+    EXPECT_EQ(Action(w, "miDeleteItem")->shortcut(), QKeySequence(Qt::Key_Delete));
+    for (QAction* go : w.findChild<QMenu*>("miGo")->actions())
+        EXPECT_FALSE(go->shortcut().isEmpty()) << go->text().toStdString();
+
+    QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(w.SearchViewShown());
+    QTest::keyClick(&w, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_FALSE(w.SearchViewShown());
+
+    auto* tree = w.findChild<QTreeWidget*>("TreeView");
+    ASSERT_NE(tree, nullptr);
+    w.Browser()->SelectVar("a");
+    tree->setFocus();
+    UI.Expect(host::TMsgResult::Yes);
+    QTest::keyClick(tree, Qt::Key_Delete);
+    ASSERT_EQ(UI.Questions().size(), 1u);
+    EXPECT_FALSE(w.Browser()->VarExists("a"));
+    // Delete in a text field stays the field's.
+    auto* name = w.findChild<QWidget*>("frVarNameEditor")->findChild<QComboBox*>();
+    if (name && name->lineEdit()) {
+        name->lineEdit()->setFocus();
+        QTest::keyClick(name->lineEdit(), Qt::Key_Delete);
+        EXPECT_EQ(UI.Questions().size(), 1u);
+    }
+
+    QTest::keyClick(&w, Qt::Key_F10);
+    EXPECT_NE(w.menuBar()->activeAction(), nullptr);
 }
