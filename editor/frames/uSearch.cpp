@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "runtime/uResourceString.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -157,12 +158,17 @@ TfrSearch::TfrSearch(QWidget* parent) : QWidget(parent), FResultTree(std::make_u
     FInText->setObjectName(QStringLiteral("cbxSearchInText"));
     FText = new QLineEdit(this);
     FText->setObjectName(QStringLiteral("edtSearchInText"));
-    grid->addWidget(FTypeLabel, 0, 0);
-    grid->addWidget(FType, 0, 1);
-    grid->addWidget(FInName, 1, 0, 1, 2);
-    grid->addWidget(FNameText, 2, 0, 1, 2);
-    grid->addWidget(FInText, 3, 0, 1, 2);
-    grid->addWidget(FText, 4, 0, 1, 2);
+    // The search type gets a row of its own, the whole width of the view; its
+    // list opens as wide as its longest entry, and the chosen one shows whole
+    // in the tool tip.
+    grid->addWidget(FTypeLabel, 0, 0, 1, 2);
+    grid->addWidget(FType, 1, 0, 1, 2);
+    grid->addWidget(FInName, 2, 0, 1, 2);
+    grid->addWidget(FNameText, 3, 0, 1, 2);
+    grid->addWidget(FInText, 4, 0, 1, 2);
+    grid->addWidget(FText, 5, 0, 1, 2);
+    FType->view()->setMinimumWidth(FType->view()->sizeHintForColumn(0) + 24);
+    connect(FType, &QComboBox::currentTextChanged, FType, &QComboBox::setToolTip);
     layout->addLayout(grid);
     FAction = new QPushButton(sSearchStart(), this);
     FAction->setObjectName(QStringLiteral("btnAction"));
