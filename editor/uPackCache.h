@@ -21,7 +21,7 @@ public:
 };
 
 /// The kind of a working folder, by its text.
-bool IsFTPPath(const std::string& folder);     ///< starts with "ftp:" (case-sensitive)
+bool IsFTPPath(const std::string& folder); ///< starts with "ftp:" (case-sensitive)
 /// A share path (two backslashes first, 3 characters or more), or a folder
 /// that lies on a network file system (NFS, SMB/CIFS, SSHFS).
 bool IsNetworkPath(const std::string& folder);
