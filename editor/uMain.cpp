@@ -687,9 +687,9 @@ void TfMain::SetModalMode(bool on) {
 }
 
 void TfMain::FinishModal(bool ok) {
+    if (ok && !SaveCommand())
+        return; // not saved (the user stopped it, or the write-back failed): the set stays
     SetModalMode(false);
-    if (ok)
-        SaveCommand();
     OpenWorkingFolder("");
     if (ModalStart)
         close();
@@ -845,7 +845,8 @@ void TfMain::OptionsCommand() {
 
 void TfMain::ListOnlyStart() {
     ShowOptions(FLangPacks->LangPack(), 1, this);
-    SaveCommand();
+    if (!SaveCommand())
+        return; // not saved: the set stays open in the window
     OpenWorkingFolder("");
     if (StartUp().IDEWindow != 0)
         close();

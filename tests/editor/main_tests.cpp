@@ -378,6 +378,27 @@ TEST_F(MainWindow, ModalModeOkSavesAndCancelDoesNot) {
     EXPECT_TRUE(UI.Questions().empty());
 }
 
+// Ok of the modal mode whose save the user stops (a text the encoding
+// cannot store) keeps the set and the mode: nothing typed is dropped.
+TEST_F(MainWindow, ModalOkWhoseSaveIsStoppedKeepsTheSet) {
+    TfMain w;
+    w.OpenWorkingFolder(Work);
+    w.SetModalMode(true);
+    TXMLTreeItem* enu = w.LangPacks()->Set().GetPack(0); // ANSI
+    static_cast<TXMLTreeItem*>(enu->AddGlobalItem("a"))->SetText(u"ça");
+    UI.Expect(host::TMsgResult::Cancel);
+    w.FinishModal(true);
+    EXPECT_EQ(w.LangPacks()->WorkDir(), Work);
+    EXPECT_TRUE(enu->IsModified());
+    EXPECT_TRUE(w.findChild<QWidget*>("pnlModalBottom")->isVisibleTo(&w));
+    UI.Expect(host::TMsgResult::Yes); // converted to UTF8, saved and written back
+    w.FinishModal(true);
+    EXPECT_TRUE(w.LangPacks()->WorkDir().empty());
+    TXMLTreeItem sent;
+    sent.OpenFromFile(Work + "/ENU.lng");
+    EXPECT_EQ(sent.GetItemValue_("a"), u"ça");
+}
+
 TEST_F(MainWindow, TakingTheSetOver) {
     WriteStr("access", "used", "true", Work + "/share.ini");
     WriteStr("access", "usedby", "someone", Work + "/share.ini");
