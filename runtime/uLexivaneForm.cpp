@@ -80,6 +80,27 @@ Q_COREAPP_STARTUP_FUNCTION(InstallFormTextRecorder)
 namespace {
 
 // The text of a variable given by its node names, when the pack has it.
+// Whether a property still holds the text the design or a pack put there. A
+// program that only marked a key in it ("&File" for "File", as menus get their
+// keys) has not made the text its own: the next language still replaces it.
+bool SameButKeys(const std::u16string& current, const std::u16string& ours) {
+    if (current == ours)
+        return true;
+    auto withoutKeys = [](const std::u16string& t) {
+        std::u16string r;
+        r.reserve(t.size());
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            if (t[i] == u'&' && i + 1 < t.size() && t[i + 1] != u'&')
+                continue; // the mark of a key
+            r += t[i];
+            if (t[i] == u'&')
+                ++i; // "&&" is a literal '&', kept once
+        }
+        return r;
+    };
+    return withoutKeys(current) == withoutKeys(ours);
+}
+
 bool PackText(const TTree* pack, const std::vector<std::string>& names, std::u16string& text) {
     const TTree* n = pack;
     for (const auto& name : names) {
@@ -247,8 +268,8 @@ void TXMLForm::LocaliseProperty(TApplyContext& ctx, const THostObject& obj, cons
         state.Program = !IsDesignedText(ctx, names, current);
         state.Designed = current;
         it = FProps.emplace(key, std::move(state)).first;
-    } else if (!it->second.Program && current != it->second.Designed &&
-               !(it->second.HasApplied && current == it->second.Applied)) {
+    } else if (!it->second.Program && !SameButKeys(current, it->second.Designed) &&
+               !(it->second.HasApplied && SameButKeys(current, it->second.Applied))) {
         it->second.Program = true;
     }
     TPropState& state = it->second;
@@ -273,7 +294,8 @@ void TXMLForm::RestoreDesignedTexts(const std::set<TPropKey>& touched) {
             const THostObject obj = ObjectOfKey(it->first);
             const std::string& prop = std::get<3>(it->first);
             std::u16string current;
-            if (obj.IsNull() || !GetPropText(obj, prop, current) || current != state.Applied) {
+            if (obj.IsNull() || !GetPropText(obj, prop, current) ||
+                !SameButKeys(current, state.Applied)) {
                 state.Program = true;
             } else {
                 SetPropText(state.Designed, obj, prop);

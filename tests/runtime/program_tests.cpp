@@ -152,8 +152,11 @@ TEST_F(ProgramWindows, WhatTheProgramPutsIntoAWidgetStays) {
     expect("first show", "заметка", "Итоги", "Второй", "два", "Закрыть");
     EXPECT_EQ(dlg.ui.lblCount->text(), QStringLiteral("12 files"));
 
-    // A value the program sets while the window is open stays as well.
+    // A value the program sets while the window is open stays as well. A key
+    // the program marks in a pack's text ("&Закрыть") does not make the text
+    // the program's: the next pack still replaces it.
     dlg.ui.lblCount->setText(QStringLiteral("13 files"));
+    dlg.ui.btnClose->setText(QStringLiteral("&Закрыть"));
     app->SetCurrentPack("DEU");
     expect("German", "Notiz", "Totals", "Second", "zwei", "Schließen");
     app->SetCurrentPack("RUS");
