@@ -52,8 +52,8 @@ commands:
   check --consistency MODEL TARGET...
                                every variable a target shares with the model:
                                placeholders, '&' accelerators, leading and
-                               trailing spaces, line breaks, tags, an empty or
-                               an untranslated text; "FILE: PATH: message",
+                               trailing spaces, line breaks, tags, an empty
+                               text or one left as the model's; "FILE: PATH: message",
                                exit status 1 when anything is found
   export --format po|xliff12|xliff20|ts --source MODEL TARGET [-o FILE]
                                a bilingual file: one unit per variable of the
