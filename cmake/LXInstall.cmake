@@ -26,6 +26,19 @@ install(TARGETS LXStd lxrecord lxresscan
 install(TARGETS GlotrixEd lxpack lxpreview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET lxxdsg)
     install(TARGETS lxxdsg LIBRARY DESTINATION ${lx_designer_plugin_dir})
+    # The package's own packs stand beside the plug-in, where it looks for them.
+    install(FILES ${PROJECT_SOURCE_DIR}/ide/lang/RUS.lng ${PROJECT_SOURCE_DIR}/ide/lang/ENU.lng
+            DESTINATION ${lx_designer_plugin_dir}/lxxdsg/lang)
+    # The plug-in finds libLXStd.so relative to itself unless it is in a system folder.
+    if(NOT "${CMAKE_INSTALL_FULL_LIBDIR}" IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+        if(IS_ABSOLUTE "${lx_designer_plugin_dir}")
+            set(lx_plugin_full "${lx_designer_plugin_dir}")
+        else()
+            set(lx_plugin_full "${CMAKE_INSTALL_PREFIX}/${lx_designer_plugin_dir}")
+        endif()
+        file(RELATIVE_PATH lx_plugin_to_lib "${lx_plugin_full}" "${CMAKE_INSTALL_FULL_LIBDIR}")
+        set_target_properties(lxxdsg PROPERTIES INSTALL_RPATH "$ORIGIN/${lx_plugin_to_lib}")
+    endif()
 endif()
 
 # Public headers, in the folders the sources include them by

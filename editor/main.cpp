@@ -1,6 +1,9 @@
 // GlotrixEd: the registration switches, then the main window.
 #include "engine/uIni.h"
 #include "platform/Registry.h"
+#include "runtime/host/uHostUI.h"
+#include "runtime/uResourceString.h"
+#include "uInstance.h"
 #include "uMain.h"
 #include "uPackCache.h"
 #include "uReOpenMenu.h"
@@ -24,6 +27,12 @@ std::string ExecutablePath() {
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
+LX_RESOURCESTRING(sAlreadyRunning,
+                  "Редактор уже работает с папкой программы [%s] (процесс %s), но не принял "
+                  "запрос: %s");
+LX_RESOURCESTRING(sCannotLockProgramFolder,
+                  "Папка программы [%s] не может быть закреплена за этим редактором: %s");
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -33,19 +42,44 @@ int main(int argc, char** argv) {
     platform::TRegistry registry;
     const auto HKLM = platform::TRootKey::HKEY_LOCAL_MACHINE;
     if (request.Silent) {
-        if (request.Reg)
-            registry.WriteString(HKLM, "SOFTWARE\\GLOTRIX\\EDITOR", "exe", ExecutablePath());
+        if (request.Reg &&
+            !registry.WriteString(HKLM, "SOFTWARE\\GLOTRIX\\EDITOR", "exe", ExecutablePath())) {
+            std::fprintf(stderr, "GlotrixEd: Error creating system registry entry\n");
+            return 1;
+        }
         if (request.Unreg)
             registry.DeleteKey(HKLM, "SOFTWARE\\GLOTRIX\\EDITOR");
         return 0;
     }
-    if (!registry.WriteString(HKLM, "SOFTWARE\\GLOTRIX\\EDITOR", "exe", ExecutablePath())) {
-        std::fprintf(stderr, "GlotrixEd: Error creating system registry entry\n");
-        return 1;
-    }
     editor::PackAccessGranted() = false;
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Language variables editor"));
+    // Qt has taken its own options (-platform, -style, ...) out of the
+    // command line: the editor's switches are read from what is left.
+    args.clear();
+    for (const QString& a : QCoreApplication::arguments())
+        args.push_back(a.toStdString());
+    // A user who started the editor by a double click sees why it stops.
+    if (!editor::RegisterEditor(ExecutablePath()))
+        return 1;
+    // One editor per program folder: a second start hands its request over.
+    editor::TInstanceLock instance;
+    if (!instance.Acquire()) {
+        const auto parsed = [&] {
+            editor::TStartUpState state;
+            const auto folder = editor::ParseSwitches(args, state);
+            return editor::TInstanceRequest{folder.has_value(), folder.value_or(""),
+                                            state.StartItem};
+        }();
+        std::string error = instance.Error();
+        if (instance.Holder() > 0 && editor::HandOver(instance.Holder(), parsed, error))
+            return 0;
+        host::HostUI().ShowError(
+            instance.Holder() > 0
+                ? editor::FillText(sAlreadyRunning(),
+                                   {editor::GetAppDir(), std::to_string(instance.Holder()), error})
+                : editor::FillText(sCannotLockProgramFolder(), {editor::GetAppDir(), error}));
+        return 1;
+    }
     // The splash shows while the start-up runs (and during every later long action).
     const auto requested = editor::ParseSwitches(args, editor::StartUp());
     editor::TFTPService ftp; // the program's FTP clients, until the end
@@ -53,6 +87,12 @@ int main(int argc, char** argv) {
     editor::ProgressManager().BeginAction("");
     editor::TfMain window;
     splash.SetMainWindow(&window);
+    editor::TInstanceServer server([&window](const editor::TInstanceRequest& r) {
+        window.OpenRequested(r.HasFolder, r.Folder, r.Item);
+    });
+    if (std::string error; !server.Listen(error))
+        std::fprintf(stderr, "GlotrixEd: a second start cannot reach this one: %s\n",
+                     error.c_str());
     std::string folder =
         requested ? *requested : ReadStr("main", "workdir", "", editor::MainIniFileName());
     // A default folder on an FTP server may take long to load: the user chooses.
@@ -62,6 +102,7 @@ int main(int argc, char** argv) {
         folder = editor::ChooseStartProject(folder, recent);
     }
     window.OpenWorkingFolder(folder);
+    window.SelectStartItem(editor::StartUp().StartItem);
     editor::ProgressManager().EndAction(); // the splash closes
     window.show();
     if (editor::StartUp().ListOnly)

@@ -1,5 +1,6 @@
 #include "uLangPackOptions.h"
 
+#include "engine/uPackCodec.h"
 #include "platform/Locales.h"
 #include "platform/Text.h"
 #include "runtime/uLexivane.h"
@@ -18,6 +19,9 @@
 
 #include <algorithm>
 #include <string_view>
+
+#include <unicode/ulocdata.h>
+#include <unicode/uset.h>
 
 namespace lx::editor {
 
@@ -162,7 +166,42 @@ QString TfLangPackOptions::IdentifierText(unsigned lcid) {
     return QStringLiteral("$%1").arg(lcid, 4, 16, QLatin1Char('0')).toUpper();
 }
 
+bool AnsiCoversLanguage(unsigned lcid) {
+    const std::string locale = platform::LocaleNameOfLCID(lcid);
+    if (locale.empty())
+        return true;
+    UErrorCode status = U_ZERO_ERROR;
+    ULocaleData* data = ulocdata_open(locale.c_str(), &status);
+    if (U_FAILURE(status))
+        return true;
+    USet* letters =
+        ulocdata_getExemplarSet(data, nullptr, USET_IGNORE_SPACE, ULOCDATA_ES_STANDARD, &status);
+    ulocdata_close(data);
+    if (U_FAILURE(status) || !letters)
+        return true;
+    std::u16string text;
+    for (int32_t i = 0, n = uset_size(letters); i < n; ++i) {
+        const UChar32 c = uset_charAt(letters, i);
+        if (c < 0)
+            continue; // a string of several characters
+        if (c > 0xFFFF) {
+            text += static_cast<char16_t>(0xD7C0 + (c >> 10));
+            text += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            text += static_cast<char16_t>(c);
+        }
+    }
+    uset_close(letters);
+    return UnstorableChars(text, TPackEncoding::ANSI).empty();
+}
+
 void TfLangPackOptions::LanguageChanged() {
+    // A new pack in a language the ANSI code page cannot write is proposed
+    // in UTF8 (the user may still choose otherwise).
+    if (FAddMode) {
+        const unsigned language = Lcid();
+        FEncoding->setCurrentIndex(language && !AnsiCoversLanguage(language) ? 1 : 0);
+    }
     // An edited pack keeps its name, so the field keeps showing it.
     if (!FAddMode || !FUseISO3->isChecked())
         return;

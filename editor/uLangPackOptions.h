@@ -16,6 +16,10 @@ class QPushButton;
 
 namespace lx::editor {
 
+/// The ANSI code page writes every letter of the language (its exemplar
+/// characters); true for a language the system does not know.
+bool AnsiCoversLanguage(unsigned lcid);
+
 class TfLangPackOptions : public QDialog {
     Q_OBJECT
 public:

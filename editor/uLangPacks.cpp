@@ -1,6 +1,7 @@
 #include "uLangPacks.h"
 
 #include "engine/uIni.h"
+#include "engine/uPackCodec.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "runtime/host/uHostUI.h"
@@ -11,6 +12,7 @@
 #include "uProgressViewer.h"
 #include "uVars.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <unistd.h>
@@ -25,6 +27,25 @@ LX_RESOURCESTRING(sDeleteLangQ,
 LX_RESOURCESTRING(sLanguageHeader, "Language");
 LX_RESOURCESTRING(sFileNameHeader, "File Name");
 LX_RESOURCESTRING(sPackExists, "Язык [%s] уже есть в пакете");
+LX_RESOURCESTRING(sRecoverQ,
+                  "Предыдущий сеанс работы с папкой [%s] завершился, не переписав в неё "
+                  "изменения: %s.\r\n"
+                  "Да — открыть эти изменения и продолжить работу с ними.\r\n"
+                  "Нет — отказаться от них (они будут потеряны) и загрузить папку заново.\r\n"
+                  "Отмена — ничего не открывать; изменения останутся до следующего раза.");
+LX_RESOURCESTRING(sRecoverOtherQ,
+                  "Предыдущий сеанс работы с папкой [%s] завершился, не переписав в неё "
+                  "изменения: %s.\r\n"
+                  "Да — открыть папку [%s] с этими изменениями вместо папки [%s].\r\n"
+                  "Нет — отказаться от них (они будут потеряны) и открыть запрошенную папку.\r\n"
+                  "Отмена — ничего не открывать; изменения останутся до следующего раза.");
+LX_RESOURCESTRING(sUnstorableQ, "Языковой пакет [%s] в кодировке %s не может сохранить символы: %s "
+                                "(переменные: %s).\r\n"
+                                "Да — перевести пакет в кодировку UTF8 и сохранить.\r\n"
+                                "Нет — сохранить как есть: эти символы будут потеряны.\r\n"
+                                "Отмена — не сохранять.");
+LX_RESOURCESTRING(sDiscardQ, "Изменения, которых нет в папке [%s], будут потеряны: %s. "
+                             "Продолжить?");
 
 namespace {
 
@@ -41,6 +62,17 @@ bool FolderAvailable(const std::string& folder) {
 TLangPackSet::TLangPackSet() = default;
 TLangPackSet::~TLangPackSet() = default;
 
+// Opening a working folder, in the one order that loses nothing:
+//   1. availability: the requested folder is reachable (Abort, Retry, Ignore);
+//   2. recovery: work an earlier run left in the cache is offered before
+//      anything else happens to it; resuming opens the folder it belongs to
+//      (which is then checked for availability in turn);
+//   3. lock: whatever folder opens goes through the lock;
+//   4. download: only now, and only when nothing is resumed, does the
+//      folder's copy replace the cache.
+// A step that stops the opening leaves the cache as it was, so the work in
+// it is offered again next time; a lock taken for an opening that then
+// fails is given back.
 bool TLangPackSet::OpenWorkDir(const std::string& path) {
     if (path.empty()) {
         if (!CloseWorkDir())
@@ -50,44 +82,121 @@ bool TLangPackSet::OpenWorkDir(const std::string& path) {
         return false;
     }
     std::string folder = path;
+    bool opened = false;
+    bool remember = false; // main.ini names the folder tried, unless the user stopped
     {
         TActionScope all("");
-        PackAccessGranted() = true;
-        host::TMsgResult availability = host::TMsgResult::Ok;
-        bool available = false;
-        {
-            TActionScope check(sCheckAvailability().toStdString());
-            for (;;) {
-                available = FolderAvailable(folder);
-                if (available)
-                    break;
-                availability = host::HostUI().Ask(host::TMsgKind::Error,
-                                                  FillText(sNotAvailable(), {HidePassword(folder)}),
-                                                  host::TMsgButtons::AbortRetryIgnore);
-                if (availability != host::TMsgResult::Retry)
-                    break;
-            }
-            if (availability == host::TMsgResult::Abort)
-                ClearCache();
-        }
-        TEnterResult lock = TEnterResult::Granted;
-        if (available)
-            lock = EnterPackSet(folder);
-        if (lock == TEnterResult::Cancelled || availability == host::TMsgResult::Abort)
+        FOpenedWithoutLock = false;
+        PackAccessGranted() = false;
+
+        // 1. Availability of the requested folder.
+        TAvailability available = CheckAvailability(folder);
+        if (available == TAvailability::Abort)
             folder.clear();
-        FWorkDir = folder;
+
+        // 2. Recovery of the cache's work (it may name another folder).
+        TRecovery recovery = TRecovery::Download;
         if (!folder.empty()) {
-            std::string opened = folder;
-            if (RecoverOrDownload(opened))
-                FWorkDir = opened;
-            else
-                FWorkDir.clear();
+            std::string resumed = folder;
+            recovery = AskRecovery(resumed);
+            if (recovery == TRecovery::Cancel)
+                folder.clear();
+            else if (recovery == TRecovery::Resume && resumed != folder) {
+                folder = resumed;
+                available = CheckAvailability(folder);
+                if (available == TAvailability::Abort)
+                    folder.clear();
+            }
         }
+
+        // 3. The lock, for the folder that opens. An unreachable folder
+        //    opened with Ignore cannot be locked: it opens without the lock.
+        TEnterResult lock = TEnterResult::Ignored;
+        if (!folder.empty() && available == TAvailability::Available) {
+            lock = EnterPackSet(folder);
+            if (lock == TEnterResult::Cancelled)
+                folder.clear();
+        }
+
+        // 4. The download replaces the cache (unless its work was resumed).
+        remember = !folder.empty();
+        if (!folder.empty()) {
+            opened = recovery == TRecovery::Resume || editor::DownloadPacks(folder);
+            if (!opened && lock == TEnterResult::Granted)
+                LeavePackSet(folder);
+        }
+        PackAccessGranted() = opened && lock == TEnterResult::Granted;
+        FOpenedWithoutLock = opened && lock != TEnterResult::Granted;
+        FWorkDir = opened ? folder : std::string();
     }
-    if (!folder.empty())
+    if (remember)
         WriteStr("main", "workdir", FWorkDir, MainIniFileName());
     ReloadPacks();
-    return !FWorkDir.empty();
+    return opened;
+}
+
+TLangPackSet::TAvailability TLangPackSet::CheckAvailability(const std::string& folder) {
+    TActionScope check(sCheckAvailability().toStdString());
+    for (;;) {
+        if (FolderAvailable(folder))
+            return TAvailability::Available;
+        switch (host::HostUI().Ask(host::TMsgKind::Error,
+                                   FillText(sNotAvailable(), {HidePassword(folder)}),
+                                   host::TMsgButtons::AbortRetryIgnore)) {
+        case host::TMsgResult::Retry:
+            continue;
+        case host::TMsgResult::Ignore:
+            return TAvailability::Ignored;
+        default:
+            return TAvailability::Abort;
+        }
+    }
+}
+
+// The cache of an earlier run that ended without cleaning up. Only work that
+// the working folder does not have is worth a question: a cache without any
+// is simply replaced by the download.
+TLangPackSet::TRecovery TLangPackSet::AskRecovery(std::string& folder) {
+    const std::string cached = CachedWorkDir();
+    const std::vector<std::string> unsent = UnsentCacheFiles();
+    if (cached.empty() || unsent.empty())
+        return TRecovery::Download;
+    const std::string shown = HidePassword(WithoutSlash(cached));
+    const bool same = WithoutSlash(cached) == WithoutSlash(folder);
+    const QString text = same ? FillText(sRecoverQ(), {shown, UnsentNames(unsent)})
+                              : FillText(sRecoverOtherQ(), {shown, UnsentNames(unsent), shown,
+                                                            HidePassword(WithoutSlash(folder))});
+    switch (host::HostUI().Ask(host::TMsgKind::Warning, text, host::TMsgButtons::YesNoCancel)) {
+    case host::TMsgResult::Yes:
+        folder = WithoutSlash(cached);
+        return TRecovery::Resume;
+    case host::TMsgResult::No:
+        return TRecovery::Download;
+    default:
+        return TRecovery::Cancel;
+    }
+}
+
+std::vector<std::string> TLangPackSet::UnsentWork(bool saved) const {
+    std::vector<std::string> files;
+    for (const auto& p : FPacks)
+        if (p->IsModified())
+            files.push_back(p->GetFileName());
+    if (saved)
+        for (const auto& f : UnsentCacheFiles())
+            if (std::find(files.begin(), files.end(), f) == files.end())
+                files.push_back(f);
+    return files;
+}
+
+bool TLangPackSet::ConfirmDiscard(bool saved) const {
+    const std::vector<std::string> lost = UnsentWork(saved);
+    if (lost.empty())
+        return true;
+    return host::HostUI().Ask(
+               host::TMsgKind::Warning,
+               FillText(sDiscardQ(), {HidePassword(WithoutSlash(FWorkDir)), UnsentNames(lost)}),
+               host::TMsgButtons::YesNo) == host::TMsgResult::Yes;
 }
 
 bool TLangPackSet::CloseWorkDir() {
@@ -97,17 +206,73 @@ bool TLangPackSet::CloseWorkDir() {
     ClearCache();
     if (!FWorkDir.empty())
         LeavePackSet(FWorkDir);
+    PackAccessGranted() = false;
+    FOpenedWithoutLock = false;
     return true;
 }
 
-void TLangPackSet::SaveModifiedPacks() {
-    for (auto& p : FPacks)
-        if (p->IsModified())
-            p->Save();
+// A pack whose encoding cannot store some of its texts would lose them on
+// saving without a word: the question names the characters and the
+// variables, and offers UTF8, which stores everything.
+bool TLangPackSet::SaveModifiedPacks() {
+    for (auto& p : FPacks) {
+        if (!p->IsModified())
+            continue;
+        const TUnstorable lost = Unstorable(*p);
+        if (!lost.Chars.empty()) {
+            std::string vars;
+            for (std::size_t k = 0; k < lost.Vars.size() && k < 5; ++k)
+                vars += (k ? ", " : "") + lost.Vars[k];
+            if (lost.Vars.size() > 5)
+                vars += ", ...";
+            switch (host::HostUI().Ask(
+                host::TMsgKind::Warning,
+                FillText(sUnstorableQ(),
+                         {ExtractFilePackName_(p->GetFileName()), EncodingName(p->GetEncoding()),
+                          QString::fromStdU16String(lost.Chars).toStdString(), vars}),
+                host::TMsgButtons::YesNoCancel)) {
+            case host::TMsgResult::Yes:
+                p->SetEncoding(TPackEncoding::UTF8);
+                break;
+            case host::TMsgResult::No:
+                break;
+            default:
+                return false;
+            }
+        }
+        p->Save();
+    }
+    return true;
+}
+
+TLangPackSet::TUnstorable TLangPackSet::Unstorable(const TXMLTreeItem& pack) {
+    TUnstorable lost;
+    const TPackEncoding encoding = pack.GetEncoding();
+    pack.ForEach([&](const TTree* t) {
+        const auto* item = static_cast<const TXMLTreeItem*>(t);
+        if (item->GetCount() > 0 || item->GetText().empty())
+            return;
+        const std::u16string chars = UnstorableChars(item->GetText(), encoding);
+        if (chars.empty())
+            return;
+        lost.Vars.push_back(item->GetFullName());
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            const bool pair = chars[i] >= 0xD800 && chars[i] < 0xDC00 && i + 1 < chars.size();
+            const std::u16string one = chars.substr(i, pair ? 2 : 1);
+            if (lost.Chars.find(one) == std::u16string::npos)
+                lost.Chars += (lost.Chars.empty() ? u"" : u" ") + one;
+            if (pair)
+                ++i;
+        }
+    });
+    return lost;
 }
 
 bool TLangPackSet::TakeOverPack() {
-    return editor::TakeOverPack(FWorkDir);
+    const bool done = editor::TakeOverPack(FWorkDir);
+    if (done)
+        FOpenedWithoutLock = false;
+    return done;
 }
 
 TXMLTreeItem* TLangPackSet::GetPack(int index) {
@@ -215,7 +380,7 @@ void TLangPackSet::ReloadPacks() {
 }
 
 bool TLangPackSet::DownloadPacks() {
-    return editor::DownloadPacks(FWorkDir);
+    return ConfirmDiscard(true) && editor::DownloadPacks(FWorkDir);
 }
 
 bool TLangPackSet::UploadPacks() {

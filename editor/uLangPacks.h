@@ -19,14 +19,33 @@ public:
     ~TLangPackSet() override;
 
     const std::string& WorkDir() const { return FWorkDir; }
-    /// Opens a folder: availability (Abort/Retry/Ignore), lock, recovery or
-    /// download, then main.ini [main] workdir and the packs. An empty path
-    /// closes the set. Returns whether a set is open afterwards.
+    /// Opens a folder: availability (Abort/Retry/Ignore), recovery of work an
+    /// earlier run left in the cache, lock, download; then main.ini [main]
+    /// workdir and the packs. An empty path closes the set. Returns whether a
+    /// set is open afterwards.
     bool OpenWorkDir(const std::string& path);
     /// Clears the cache and leaves the lock; asks first when saved packs were
     /// not written back. False when the user keeps the set open.
     bool CloseWorkDir();
-    void SaveModifiedPacks();
+    /// Saves the changed packs into the cache. A pack whose encoding cannot
+    /// store some of its texts asks first: convert to UTF8, save as is, or
+    /// stop (false; nothing more is saved).
+    bool SaveModifiedPacks();
+    /// The characters (space-separated, each once) and variables of a pack
+    /// that its encoding cannot store.
+    struct TUnstorable {
+        std::u16string Chars;
+        std::vector<std::string> Vars;
+    };
+    static TUnstorable Unstorable(const TXMLTreeItem& pack);
+    /// The open set was opened without its lock (Ignore, or an unreachable folder).
+    bool OpenedWithoutLock() const { return FOpenedWithoutLock; }
+    /// Files whose changes the working folder does not have: packs changed in
+    /// memory and, with `saved`, the cache's saved but unsent files.
+    std::vector<std::string> UnsentWork(bool saved) const;
+    /// Asks before such work is replaced (naming it); true when there is none
+    /// or the user agrees.
+    bool ConfirmDiscard(bool saved) const;
     bool TakeOverPack();
     /// The font of packs without one of their own.
     void SetDefaultFont(const TPackFont& font) { FDefaultFont = font; }
@@ -53,7 +72,12 @@ public:
     void SetPacksModified(bool modified) override;
 
 private:
+    enum class TAvailability { Available, Ignored, Abort };
+    enum class TRecovery { Download, Resume, Cancel };
+    TAvailability CheckAvailability(const std::string& folder);
+    TRecovery AskRecovery(std::string& folder);
     void Notify();
+    bool FOpenedWithoutLock = false;
     std::string FWorkDir;
     std::vector<std::unique_ptr<TXMLTreeItem>> FPacks;
     TPacksChanged FOnPacksChanged;

@@ -10,12 +10,44 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace lx::editor {
 
 LX_RESOURCESTRING(sPackListCaption, "Список языков:");
+
+namespace {
+
+// A pack's tick box that gives way to the font button and the encoding box
+// beside it: its caption is cut with an ellipsis to the room there is, and
+// shows whole in its tool tip.
+class TPackTick final : public QCheckBox {
+public:
+    TPackTick(const QString& caption, QWidget* parent)
+        : QCheckBox(caption, parent), FFull(caption) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setMinimumWidth(40);
+        setToolTip(caption);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QCheckBox::resizeEvent(e);
+        const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) +
+                              style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, this);
+        setText(
+            fontMetrics().elidedText(FFull, Qt::ElideRight, std::max(0, width() - indicator - 4)));
+    }
+
+private:
+    QString FFull;
+};
+
+} // namespace
 
 void TfrLangPacks::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
@@ -31,7 +63,12 @@ TfrLangPacks::TfrLangPacks(QWidget* parent) : QWidget(parent) {
     FCaption->setObjectName(QStringLiteral("lblCaption"));
     layout->addWidget(FCaption);
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("sbxPacks"));
     scroll->setWidgetResizable(true);
+    // The rows fit the width (captions give way), so the per-pack controls
+    // stay in sight at the right.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FScroll = scroll;
     FList = new QWidget(scroll);
     FList->setObjectName(QStringLiteral("clbPacks"));
     FRows = new QVBoxLayout(FList);
@@ -66,7 +103,7 @@ void TfrLangPacks::Rebuild() {
         if (const unsigned lcid = pack->GetLCID())
             caption += QStringLiteral(" - ") +
                        QString::fromStdString(platform::EnglishDisplayNameOfLCID(lcid));
-        auto* tick = new QCheckBox(caption, row);
+        auto* tick = new TPackTick(caption, row);
         tick->setObjectName(QStringLiteral("chkPack%1").arg(i));
         tick->setChecked(FSet.IsPackChecked(i));
         auto* fontButton = new QToolButton(row);
@@ -102,10 +139,18 @@ void TfrLangPacks::Rebuild() {
             bool ok = false;
             const QFont chosen =
                 QFontDialog::getFont(&ok, QFont(QString::fromStdString(f.Name), f.Size), this);
-            if (ok)
-                FSet.SavePackFont({f.Charset, chosen.pointSize(), chosen.family().toStdString()});
+            if (!ok)
+                return;
+            FSet.SavePackFont({f.Charset, chosen.pointSize(), chosen.family().toStdString()});
+            emit PacksChanged(); // the open language editors take the new font
         });
     }
+    // The list shows every pack (up to eight rows; more scroll): the panel
+    // never gets smaller than that.
+    const int rows = std::min(std::max(FSet.GetPackCount(), 1), 8);
+    const int rowHeight =
+        std::max(22, FRows->count() > 1 ? FRows->itemAt(0)->sizeHint().height() : 22);
+    FScroll->setMinimumHeight(rows * rowHeight + 2 * FScroll->frameWidth());
     BuildGoMenu();
     emit PacksChanged();
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QLabel;
+class QScrollArea;
 class QMenu;
 class QVBoxLayout;
 
@@ -42,6 +43,7 @@ private:
     TLangPackSet FSet;
     QLabel* FCaption;
     QWidget* FList;
+    QScrollArea* FScroll;
     QVBoxLayout* FRows;
     QMenu* FGoMenu = nullptr;
     std::function<void(int)> FOnGo;

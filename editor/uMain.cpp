@@ -5,6 +5,7 @@
 #include "frames/uSearch.h"
 #include "frames/uVarMemo.h"
 #include "frames/uVarNameEditor.h"
+#include "platform/Locales.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
 #include "runtime/host/uHostUI.h"
@@ -32,20 +33,27 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolBar>
+#include <QTranslator>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <set>
 
 namespace lx::editor {
 
 LX_RESOURCESTRING(sMainCaption, "Редактор языковых пакетов");
+LX_RESOURCESTRING(sWithoutLock, "%s (открыт без блокировки: изменения могут затереть чужие)");
 LX_RESOURCESTRING(sMainCaptionFolder, "Приложение для работы с языкавыми пакетами - [%s]");
 LX_RESOURCESTRING(sSaveChangesQ, "Сохранить изменения в текущем проекте?");
 LX_RESOURCESTRING(sChooseFolder, "Укажите папку рабочую папку:");
@@ -105,9 +113,17 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
     FStatusBar = addToolBar(QStringLiteral("pnlStatus"));
     FStatusBar->setObjectName(QStringLiteral("pnlStatus"));
+    // The action status is a labelled read-out, not a field to type into:
+    // no frame, the window's background, not a tab stop.
+    auto* statusLabel = new QLabel(QString::fromUtf8("Действие:"), FStatusBar);
+    statusLabel->setObjectName(QStringLiteral("lblActionStatus"));
+    FStatusBar->addWidget(statusLabel);
     FStatus = new QLineEdit(FStatusBar);
     FStatus->setObjectName(QStringLiteral("edtStatus"));
     FStatus->setReadOnly(true);
+    FStatus->setFrame(false);
+    FStatus->setFocusPolicy(Qt::NoFocus);
+    FStatus->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     FStatusBar->addWidget(FStatus);
     BuildMenus();
     new TPanelSizer(FStatusBar, this);
@@ -156,8 +172,12 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
             if (platform::SameTextAscii(packs[i], chosen))
                 index = static_cast<int>(i);
     };
-    FApp->OnAppLangChanged = [this](TXMLIDEApp*, unsigned, const std::string& file,
+    FApp->OnAppLangChanged = [this](TXMLIDEApp*, unsigned lcid, const std::string& file,
                                     const std::string&) {
+        // Qt's own texts (the buttons of the questions, the standard dialogs)
+        // follow the interface language too; the new captions get their keys.
+        InstallQtTranslation(lcid);
+        AssignMnemonics();
         const std::string name = file.substr(file.find_last_of('/') + 1);
         if (!platform::TRegistry().WriteString(platform::TRootKey::HKEY_LOCAL_MACHINE,
                                                "SOFTWARE\\GLOTRIX\\SHARED", "lang", name))
@@ -172,6 +192,102 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     LoadWindowSettings();
     UpdateSetCommands();
     RebuildReopenMenu();
+    // F10 opens the menu bar, as it does in other desktop programs.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        const auto menus = menuBar()->actions();
+        if (!menus.isEmpty() && menuBar()->isVisible())
+            menuBar()->setActiveAction(menus.first());
+    });
+    // The interface language is in place before the first question of the
+    // start-up (recovery, lock, availability) or the first action shown.
+    TLXComponent::LoadedForWindow(this);
+    AssignMnemonics();
+    // The default language raises no change: Qt's texts follow it here.
+    unsigned lcid = 0;
+    try {
+        if (TXMLTreeItem* tree = XMLAppServer().GetXMLData(FApp->GetCurrentPackPath()))
+            lcid = tree->GetLCID();
+    } catch (const std::exception&) {
+        lcid = 0; // no interface pack: Qt's own texts
+    }
+    InstallQtTranslation(lcid);
+}
+
+// A command of the browser's tree: its key works while the tree has the
+// focus (Delete in a text field stays the field's), and the menu shows it.
+void TfMain::BrowserKey(QAction* action, const QKeySequence& key) {
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    if (auto* tree = FBrowser->findChild<QTreeWidget*>())
+        tree->addAction(action);
+}
+
+namespace {
+
+// Gives every action of one menu a mnemonic: a key marked in its text is
+// kept, the others take their first letter not yet taken in that menu.
+void MarkMnemonics(const QList<QAction*>& actions) {
+    std::set<QChar> used;
+    auto marked = [](const QString& t) {
+        for (qsizetype i = 0; i + 1 < t.size(); ++i) {
+            if (t[i] != QLatin1Char('&'))
+                continue;
+            if (t[i + 1] != QLatin1Char('&'))
+                return i + 1;
+            ++i;
+        }
+        return qsizetype(-1);
+    };
+    for (QAction* a : actions)
+        if (const auto at = marked(a->text()); at >= 0)
+            used.insert(a->text()[at].toLower());
+    for (QAction* a : actions) {
+        const QString text = a->text();
+        if (a->isSeparator() || text.isEmpty() || marked(text) >= 0)
+            continue;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i].toLower();
+            if (text[i].isLetterOrNumber() && !used.count(c)) {
+                used.insert(c);
+                QString withKey = text;
+                withKey.insert(i, QLatin1Char('&'));
+                a->setText(withKey);
+                break;
+            }
+        }
+    }
+    // The interface languages are listed by their names, as the language
+    // component writes them.
+    for (QAction* a : actions)
+        if (a->menu() && a->menu()->objectName() != QLatin1String("miLanguage"))
+            MarkMnemonics(a->menu()->actions());
+}
+
+} // namespace
+
+void TfMain::AssignMnemonics() {
+    MarkMnemonics(menuBar()->actions());
+}
+
+void TfMain::InstallQtTranslation(unsigned lcid) {
+    static QTranslator* installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    const std::string locale = platform::LocaleNameOfLCID(lcid);
+    if (locale.empty())
+        return;
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(QString::fromStdString(locale)), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        installed = translator;
+    } else {
+        delete translator; // English, or no translation installed: Qt's own texts
+    }
 }
 
 TfMain::~TfMain() {
@@ -248,9 +364,11 @@ void TfMain::BuildMenus() {
     FFileMenu = file;
     QAction* newPack = file->addAction(QString::fromUtf8("Добавить язык..."));
     newPack->setObjectName(QStringLiteral("miNewPack"));
+    newPack->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     connect(newPack, &QAction::triggered, this, &TfMain::NewPackCommand);
     QAction* deletePack = file->addAction(QString::fromUtf8("Удалить Язык..."));
     deletePack->setObjectName(QStringLiteral("miDeletePack"));
+    deletePack->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
     connect(deletePack, &QAction::triggered, this, &TfMain::DeletePackCommand);
     file->addSeparator();
     QMenu* setDir = file->addMenu(QString::fromUtf8("Указать Рабочую Папку"));
@@ -277,6 +395,7 @@ void TfMain::BuildMenus() {
     connect(save, &QAction::triggered, this, &TfMain::SaveCommand);
     QAction* close = file->addAction(QString::fromUtf8("Закрыть пакет"));
     close->setObjectName(QStringLiteral("miClosePack"));
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(close, &QAction::triggered, this, [this] {
         if (CloseQuestion())
             WriteStr("main", "workdir", "", MainIniFileName());
@@ -287,6 +406,7 @@ void TfMain::BuildMenus() {
     connect(refresh, &QAction::triggered, this, &TfMain::RefreshCommand);
     QAction* options = file->addAction(QString::fromUtf8("Свойства..."));
     options->setObjectName(QStringLiteral("miOptions"));
+    options->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(options, &QAction::triggered, this, &TfMain::OptionsCommand);
     QAction* stats = file->addAction(QString::fromUtf8("Статистика..."));
     stats->setObjectName(QStringLiteral("N7"));
@@ -297,6 +417,7 @@ void TfMain::BuildMenus() {
     });
     QAction* exit = file->addAction(QString::fromUtf8("Выход"));
     exit->setObjectName(QStringLiteral("miExit"));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     FGo = menuBar()->addMenu(QString::fromUtf8("Перейти"));
@@ -306,9 +427,11 @@ void TfMain::BuildMenus() {
     FNet->setObjectName(QStringLiteral("miNet"));
     QAction* download = FNet->addAction(QString::fromUtf8("Загрузить данные с сервера"));
     download->setObjectName(QStringLiteral("miDowloadFromServer"));
+    download->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     connect(download, &QAction::triggered, this, &TfMain::DownloadCommand);
     QAction* upload = FNet->addAction(QString::fromUtf8("Выгрузить данные на сервер "));
     upload->setObjectName(QStringLiteral("miUploadToServer"));
+    upload->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     connect(upload, &QAction::triggered, this, &TfMain::UploadCommand);
 
     QMenu* view = menuBar()->addMenu(QString::fromUtf8("Вид"));
@@ -317,6 +440,8 @@ void TfMain::BuildMenus() {
     FViewEdit->setObjectName(QStringLiteral("miAddView"));
     FViewFind = view->addAction(QString::fromUtf8("Окно Поиска/Редактирования Переменных"));
     FViewFind->setObjectName(QStringLiteral("miFindView"));
+    FViewEdit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    FViewFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     for (QAction* a : {FViewEdit, FViewFind})
         a->setCheckable(true);
     FViewEdit->setChecked(true);
@@ -340,18 +465,24 @@ void TfMain::BuildMenus() {
     FActionMenu = action;
     QAction* deleteVar = action->addAction(QString::fromUtf8("Удалить переменную"));
     deleteVar->setObjectName(QStringLiteral("miDeleteItem"));
+    BrowserKey(deleteVar, QKeySequence(Qt::Key_Delete));
     connect(deleteVar, &QAction::triggered, this, &TfMain::DeleteVarCommand);
     QAction* renameVar = action->addAction(QString::fromUtf8("Переименовать переменную"));
     renameVar->setObjectName(QStringLiteral("miRenameItem"));
+    BrowserKey(renameVar, QKeySequence(Qt::Key_F2));
     connect(renameVar, &QAction::triggered, this, &TfMain::RenameVarCommand);
     action->addAction(refresh);
     QAction* sync = action->addAction(QString::fromUtf8("Синхронизировать языки..."));
     sync->setObjectName(QStringLiteral("miSynhronizePacks"));
+    sync->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     connect(sync, &QAction::triggered, this, &TfMain::SynchronizeCommand);
     QAction* takeOver =
         action->addAction(QString::fromUtf8("Установить себя в качестве редактора пакета"));
     takeOver->setObjectName(QStringLiteral("miSetAsEditor"));
-    connect(takeOver, &QAction::triggered, this, [this] { FLangPacks->Set().TakeOverPack(); });
+    connect(takeOver, &QAction::triggered, this, [this] {
+        FLangPacks->Set().TakeOverPack();
+        SetCaption();
+    });
 
     QMenu* tools = menuBar()->addMenu(QString::fromUtf8("Инструменты"));
     tools->setObjectName(QStringLiteral("N8"));
@@ -393,12 +524,14 @@ void TfMain::BuildMenus() {
     radioGroup({{"miClipStd", "Копировать при фокусировки", true},
                 {"miclipAlways", "Копировать всегда", false}});
     AddCheck(prefs, "miCNWizardAutoOpen",
-             "Автоматически открывать мастер переименовывания шаблонов", "settings", true);
+             "Автоматически открывать мастер переименовывания шаблонов", "settings",
+             kCNWizardAutoOpenDefault);
 
     QMenu* help = menuBar()->addMenu(QString::fromUtf8("Помощь"));
     help->setObjectName(QStringLiteral("miHelp"));
     QAction* about = help->addAction(QString::fromUtf8("О программе..."));
     about->setObjectName(QStringLiteral("miAbout"));
+    about->setShortcut(QKeySequence(Qt::Key_F1));
     connect(about, &QAction::triggered, this, [this] {
         TfAbout box(this);
         box.exec();
@@ -525,6 +658,29 @@ void TfMain::HandleIDERequest(int code, std::int64_t window, const std::string& 
         FBrowser->SelectVar(r.StartItem);
 }
 
+void TfMain::OpenRequested(bool hasFolder, const std::string& folder, const std::string& item) {
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    if (FModalBar->isVisible())
+        return; // editing for the IDE: its set stays until Ok or Cancel
+    if (hasFolder && folder != FLangPacks->WorkDir()) {
+        if (!CloseQuestion())
+            return;
+        OpenWorkingFolder(folder);
+        FBrowser->Refresh();
+    }
+    SelectStartItem(item);
+}
+
+void TfMain::SelectStartItem(const std::string& item) {
+    if (FSearchShown)
+        SwitchView(false);
+    if (!item.empty() && FBrowser->VarExists(item))
+        FBrowser->SelectVar(item);
+}
+
 void TfMain::SetModalMode(bool on) {
     FModalBar->setVisible(on);
     menuBar()->setVisible(!on);
@@ -532,9 +688,9 @@ void TfMain::SetModalMode(bool on) {
 }
 
 void TfMain::FinishModal(bool ok) {
+    if (ok && !SaveCommand())
+        return; // not saved (the user stopped it, or the write-back failed): the set stays
     SetModalMode(false);
-    if (ok)
-        SaveCommand();
     OpenWorkingFolder("");
     if (ModalStart)
         close();
@@ -558,7 +714,7 @@ void TfMain::RebuildReopenMenu() {
     LoadRecentExcept(FLangPacks->WorkDir(), MainIniFileName(), "menu", list);
     for (std::size_t n = 0; n < list.size(); ++n) {
         QAction* a = FReopen->addAction(
-            QStringLiteral("%1:  %2").arg(n).arg(QString::fromStdString(DisplayFolder(list[n]))));
+            QStringLiteral("&%1:  %2").arg(n).arg(QString::fromStdString(DisplayFolder(list[n]))));
         a->setObjectName(QStringLiteral("mi_ro%1").arg(n));
         a->setData(static_cast<int>(n));
         connect(a, &QAction::triggered, this, [this, n] {
@@ -585,10 +741,16 @@ void TfMain::OpenWorkingFolder(const std::string& folder) {
     SetCaption();
 }
 
+// The caption names the open folder; with none open (never, or the opening
+// failed) it is the plain title.
+// A set opened without its lock says so for as long as it stays open.
 void TfMain::SetCaption() {
-    setWindowTitle(FOpenedOnce
-                       ? FillText(sMainCaptionFolder(), {DisplayFolder(FLangPacks->WorkDir())})
-                       : sMainCaption());
+    const bool open = FOpenedOnce && !FLangPacks->WorkDir().empty();
+    QString caption = open ? FillText(sMainCaptionFolder(), {DisplayFolder(FLangPacks->WorkDir())})
+                           : sMainCaption();
+    if (open && FLangPacks->Set().OpenedWithoutLock())
+        caption = FillText(sWithoutLock(), {caption.toStdString()});
+    setWindowTitle(caption);
 }
 
 bool TfMain::CloseQuestion() {
@@ -600,38 +762,44 @@ bool TfMain::CloseQuestion() {
                                     host::TMsgButtons::YesNoCancel);
     if (answer == host::TMsgResult::Cancel)
         return false;
-    if (answer == host::TMsgResult::Yes)
-        UploadCommand();
+    if (answer == host::TMsgResult::Yes && !UploadCommand())
+        return false; // not saved: the set stays open
     OpenWorkingFolder("");
     return FLangPacks->WorkDir().empty(); // closing may still be refused for unsent packs
 }
 
-void TfMain::SaveCommand() {
+bool TfMain::SaveCommand() {
     TLangPackSet& set = FLangPacks->Set();
-    set.SaveModifiedPacks();
-    if (!NetBarVisible())
-        UploadCommand();
+    if (!set.SaveModifiedPacks())
+        return false;
+    const bool sent = NetBarVisible() || UploadCommand();
     set.SetPacksModified(false);
+    return sent;
 }
 
+// Refresh and download replace what the set holds; work the working folder
+// does not have is named in a question first (the set asks).
 void TfMain::RefreshCommand() {
-    if (!NetBarVisible())
-        DownloadCommand();
-    FLangPacks->Set().ReloadPacks();
+    TLangPackSet& set = FLangPacks->Set();
+    if (!NetBarVisible()) {
+        if (!set.DownloadPacks())
+            return;
+    } else if (!set.ConfirmDiscard(false)) {
+        return;
+    }
+    set.ReloadPacks();
 }
 
 void TfMain::DownloadCommand() {
-    FLangPacks->Set().DownloadPacks();
-    if (NetBarVisible())
-        RefreshCommand();
+    TLangPackSet& set = FLangPacks->Set();
+    if (set.DownloadPacks())
+        set.ReloadPacks();
 }
 
-void TfMain::UploadCommand() {
-    if (NetBarVisible())
-        SaveCommand();
-    else
-        FLangPacks->Set().SaveModifiedPacks();
-    FLangPacks->Set().UploadPacks();
+bool TfMain::UploadCommand() {
+    if (NetBarVisible() ? !SaveCommand() : !FLangPacks->Set().SaveModifiedPacks())
+        return false;
+    return FLangPacks->Set().UploadPacks();
 }
 
 void TfMain::NewPackCommand() {
@@ -678,7 +846,8 @@ void TfMain::OptionsCommand() {
 
 void TfMain::ListOnlyStart() {
     ShowOptions(FLangPacks->LangPack(), 1, this);
-    SaveCommand();
+    if (!SaveCommand())
+        return; // not saved: the set stays open in the window
     OpenWorkingFolder("");
     if (StartUp().IDEWindow != 0)
         close();

@@ -13,6 +13,7 @@
 #include <string>
 
 class QAction;
+class QKeySequence;
 class QLineEdit;
 class QMenu;
 class QStackedWidget;
@@ -42,13 +43,22 @@ public:
     /// May the set be left? Asks to save when packs have unsaved changes.
     bool CloseQuestion();
 
+    /// A request from a second start of the editor: the window comes to the
+    /// front; a folder other than the open one replaces it (after the close
+    /// question); the variable, when given and known, is selected.
+    void OpenRequested(bool hasFolder, const std::string& folder, const std::string& item);
+    /// Selects a variable in the browser when it exists.
+    void SelectStartItem(const std::string& item);
+
     /// The clipboard panel shows what the clipboard holds.
     void ShowClipboardHint();
 
-    void SaveCommand();
+    /// Save and upload say whether everything went (a save the user stopped,
+    /// or a failed upload, gives false).
+    bool SaveCommand();
     void RefreshCommand();
     void DownloadCommand();
-    void UploadCommand();
+    bool UploadCommand();
 
     // The commands that open dialogs or act on the browser; each one is
     // enabled with the set (see UpdateSetCommands).
@@ -108,6 +118,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static void InstallQtTranslation(unsigned lcid);
+    void BrowserKey(QAction* action, const QKeySequence& key);
+    /// Every menu and menu command gets a key (Alt+letter, or the letter
+    /// in an open menu), in whatever language the captions are.
+    void AssignMnemonics();
     void SelectedVarChanged();
     void BuildMenus();
     void RebuildReopenMenu();

@@ -21,8 +21,16 @@ public:
 };
 
 /// The kind of a working folder, by its text.
-bool IsFTPPath(const std::string& folder);     ///< starts with "ftp:" (case-sensitive)
-bool IsNetworkPath(const std::string& folder); ///< starts with "\\" (and has 3 characters or more)
+bool IsFTPPath(const std::string& folder); ///< starts with "ftp:" (case-sensitive)
+/// A share path (two backslashes first, 3 characters or more), or a folder
+/// that lies on a network file system (NFS, SMB/CIFS, SSHFS).
+bool IsNetworkPath(const std::string& folder);
+/// The file-system decision: `magic` is statfs's f_type, `mountType` the type
+/// of the mount the folder lies on (for FUSE, "fuse.sshfs" and the like).
+bool IsNetworkFileSystem(unsigned long magic, const std::string& mountType);
+/// The type of the mount a path lies on, from a mount table in the format of
+/// /proc/self/mounts (the longest mount point that holds the path).
+std::string MountTypeOf(const std::string& path, const std::string& mountTable);
 
 /// File access to a working folder. The local one serves local and network
 /// folders; FTP folders get their own.
@@ -59,6 +67,9 @@ public:
 IWorkFolder& WorkFolderFor(const std::string& folder);
 IWorkFolder* SetFTPWorkFolder(IWorkFolder* ftp);
 
+/// A folder without its trailing separators (as messages show it).
+std::string WithoutSlash(std::string folder);
+
 /// Program folder + "cash/".
 std::string CacheDir();
 /// 1 January 2000, 00:00:00 local time, as a file time.
@@ -69,19 +80,28 @@ bool IsChangedSinceDownload(const std::string& file);
 std::vector<std::string> CachePackFiles();
 /// The cache packs that were saved since the download.
 std::vector<std::string> ChangedCachePacks();
+/// What the cache holds that the working folder does not: the changed packs,
+/// and package.ini when review marks changed since the download (unless the
+/// user skipped the server's file, which is then never replaced).
+std::vector<std::string> UnsentCacheFiles();
+/// Pack names of such files (package.ini by its file name), joined by ", ".
+std::string UnsentNames(const std::vector<std::string>& files);
+/// The user skipped the server's package.ini in the last download.
+bool PackageIniSkipped();
+/// Where a download is put together before it replaces the cache.
+std::string DownloadDir();
 /// Removes everything in the cache, casheddata.ini included.
 void ClearCache();
 /// The working folder the cache holds ("" when casheddata.ini is missing).
 std::string CachedWorkDir();
 
-/// One download pass: clears the cache, copies the packs (marked) and
-/// package.ini, writes casheddata.ini. Throws std::runtime_error naming the
-/// file when the folder is gone or a single copy fails (the cache is then
-/// cleared again, so no half set is left for a later recovery). An
-/// ETransferAborted passes through and leaves the cache as far as it got
-/// (without casheddata.ini, so it is never offered for recovery).
+/// One download pass: copies the packs (marked) and package.ini (marked) and
+/// writes casheddata.ini into a folder of its own; only when all of it came
+/// does it replace the cache. Throws std::runtime_error naming the file when
+/// the folder is gone or a single copy fails, ETransferAborted when the user
+/// gave a transfer up; the cache is then left exactly as it was.
 void DownloadToCache(const std::string& folder);
-/// One upload pass: the changed packs and package.ini; each pack written
+/// One upload pass: the changed packs and package.ini; each file written
 /// back gets the marker date again. Throws like above.
 void UploadFromCache(const std::string& folder);
 
@@ -90,16 +110,9 @@ void UploadFromCache(const std::string& folder);
 bool DownloadPacks(const std::string& folder);
 bool UploadPacks(const std::string& folder);
 
-/// The recovery step of opening `folder`. When the cache holds packs of an
-/// earlier run the user may resume them; cached packs of another working
-/// folder are never kept for this one: the question names that folder, and
-/// Yes resumes it instead (`folder` becomes it). Otherwise downloads.
-/// Returns false when nothing could be opened.
-bool RecoverOrDownload(std::string& folder);
-
-/// Before a set is closed: packs saved in the cache but not written back ask
-/// Yes (write back) / No (discard) / Cancel (keep the set open). True when
-/// the set may be closed.
+/// Before a set is closed: work in the cache not written back (the question
+/// names it) asks Yes (write back) / No (discard) / Cancel (keep the set
+/// open). True when the set may be closed; a write-back that fails keeps it.
 bool ConfirmCloseWithUnsentPacks(const std::string& folder);
 
 } // namespace lx::editor

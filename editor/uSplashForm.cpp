@@ -3,6 +3,9 @@
 #include "runtime/uResourceString.h"
 #include "uVars.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -27,9 +30,11 @@ TfSplash::TfSplash(QWidget* parent)
     FAction->setGeometry(12, 246, 430, 22);
     FAction->setStyleSheet(QStringLiteral("color: white;"));
     ProgressManager().RegisterViewer(this, this);
+    qApp->installEventFilter(this);
 }
 
 TfSplash::~TfSplash() {
+    qApp->removeEventFilter(this);
     ProgressManager().RegisterViewer(this, nullptr);
 }
 
@@ -49,8 +54,12 @@ void TfSplash::ActionsChanged(const void*, const std::vector<std::string>& actio
 }
 
 void TfSplash::Started(const void*) {
-    if (!StartUp().SplashEnabled || isVisible())
+    if (!StartUp().SplashEnabled || isVisible() || FDialogs > 0)
         return;
+    ShowCentred();
+}
+
+void TfSplash::ShowCentred() {
     const QRect area = FMain && FMain->isVisible() ? FMain->geometry()
                        : screen()                  ? screen()->geometry()
                                                    : QRect(0, 0, 454, 276);
@@ -62,6 +71,24 @@ void TfSplash::Started(const void*) {
 void TfSplash::Finished(const void*) {
     if (isVisible())
         close();
+}
+
+bool TfSplash::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::Show && type != QEvent::Hide)
+        return QWidget::eventFilter(watched, event);
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w == this || !w->isWindow() || !(qobject_cast<QDialog*>(w) || w->isModal()))
+        return QWidget::eventFilter(watched, event);
+    if (type == QEvent::Show) {
+        ++FDialogs;
+        if (isVisible())
+            hide();
+    } else if (FDialogs > 0 && --FDialogs == 0 && StartUp().SplashEnabled &&
+               !ProgressManager().Actions().empty()) {
+        ShowCentred();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace lx::editor

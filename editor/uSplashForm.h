@@ -26,7 +26,15 @@ public:
     void Started(const void* sender) override;
     void Finished(const void* sender) override;
 
+protected:
+    /// A question or any other dialog never opens under the splash: the
+    /// splash steps aside while one is shown and comes back after it while
+    /// the action still runs.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void ShowCentred();
+    int FDialogs = 0; // dialogs shown right now
     QLabel* FAction;
     QWidget* FMain = nullptr;
 };

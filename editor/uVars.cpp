@@ -2,7 +2,10 @@
 
 #include "engine/uIni.h"
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 #include "platform/Text.h"
+#include "runtime/host/uHostUI.h"
+#include "runtime/uResourceString.h"
 
 #include <charconv>
 
@@ -12,6 +15,16 @@ static void RegisterEditorResources() {
 }
 
 namespace lx::editor {
+
+LX_RESOURCESTRING(sRegistryError, "Error creating system registry entry");
+
+bool RegisterEditor(const std::string& exePath) {
+    if (platform::TRegistry().WriteString(platform::TRootKey::HKEY_LOCAL_MACHINE,
+                                          "SOFTWARE\\GLOTRIX\\EDITOR", "exe", exePath))
+        return true;
+    host::HostUI().ShowError(sRegistryError());
+    return false;
+}
 
 QString FillText(QString text, const std::vector<std::string>& values) {
     qsizetype from = 0;
@@ -60,6 +73,11 @@ bool ReadBoolSetting(const std::string& section, const std::string& key, bool de
 
 bool WriteBoolSetting(const std::string& section, const std::string& key, bool value) {
     return WriteBool(section, key, value, MainIniFileName());
+}
+
+bool CNWizardAutoOpen() {
+    return ReadBoolSetting("settings", "fMain.miCNWizardAutoOpen.Checked",
+                           kCNWizardAutoOpenDefault);
 }
 
 TEntryRequest ParseEntryRequest(const std::vector<std::string>& args) {

@@ -38,6 +38,12 @@ std::string PacksCfgFileName();
 bool ReadBoolSetting(const std::string& section, const std::string& key, bool def);
 bool WriteBoolSetting(const std::string& section, const std::string& key, bool value);
 
+/// Settings read in more than one place, each with its one default.
+/// [settings] fMain.miCNWizardAutoOpen.Checked: open the template rename
+/// wizard after a move (on unless switched off).
+bool CNWizardAutoOpen();
+constexpr bool kCNWizardAutoOpenDefault = true;
+
 /// The program entry's requests: "-silent", "-reg", "-unreg" (exact, case-sensitive).
 struct TEntryRequest {
     bool Silent = false;
@@ -70,6 +76,10 @@ TIDERequest ParseIDERequestText(const std::string& text);
 /// A resource text with each "%s", in order, replaced by the next value;
 /// extra values are ignored, missing ones leave their "%s".
 QString FillText(QString text, const std::vector<std::string>& values);
+
+/// Writes the editor's registration (SOFTWARE\GLOTRIX\EDITOR, value exe);
+/// a failure is said in a message box. False on failure.
+bool RegisterEditor(const std::string& exePath);
 
 /// Registers the editor's pictures (the library's Qt resources).
 void InitEditorResources();

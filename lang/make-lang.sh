@@ -92,6 +92,7 @@ fMain.tbtnRefresh.toolTip	Обновить	Refresh
 fMain.tbtnDowloadFromServer.toolTip	Загрузить данные с сервера	Download from Server
 fMain.tbtnUploadToServer.toolTip	Выгрузить данные на сервер	Upload to Server
 fMain.lblBufHint.text	Содержимое буффера:	Clipboard:
+fMain.lblActionStatus.text	Действие:	Action:
 fMain.btnAdd.text	Добавить	Add
 fAbout.btnClose.text	Закрыть	Close
 fGetSelection.btnOk.text	Ок	Ok
@@ -125,7 +126,7 @@ TABLE
 # Each line: CONSTANT<TAB>ENGLISH; the identifier comes from GlotrixEd.lxids.
 while IFS=$'\t' read -r name enu; do
     [[ -z "$name" ]] && continue
-    id=$(awk -v n="$name" '$3 == n { print $1 }' ../editor/GlotrixEd.lxids)
+    id=$(awk -v n="$name" '$3 == n { print $1; exit }' ../editor/GlotrixEd.lxids)
     [[ -n "$id" ]] || { echo "make-lang.sh: $name is not in GlotrixEd.lxids" >&2; exit 1; }
     # \r\n in the table stands for a line break of the text.
     lxpack set ENU.lng "resourcestring.$id" "$(printf '%b' "$enu")"
@@ -155,9 +156,19 @@ sMainCaptionFolder	Language pack editor - [%s]
 sSaveChangesQ	Save the changes to the current project?
 sCannotCopy	The program cannot copy the files to the folder [%s]!
 sDownloadAction	Downloading the files from the server
-sRecoverOtherQ	The program failed in its last session and could not write the data back to the folder [%s]. That data does not belong to the folder being opened [%s]. Open the folder [%s] with the old data instead?
-sRecoverQ	The program failed in its last session and could not write the data back to the folder [%s]. Do you want to go back to the old data?
-sUnsentPacksQ	Saved changes of the language packs have not been written back to the folder [%s] yet. Write them now?
+sRecoverOtherQ	The last session with the folder [%s] ended without writing these changes back to it: %s.\r\nYes: open the folder [%s] with these changes instead of the folder [%s].\r\nNo: give them up (they are lost) and open the requested folder.\r\nCancel: open nothing; the changes stay until next time.
+sRecoverQ	The last session with the folder [%s] ended without writing these changes back to it: %s.\r\nYes: open these changes and go on working with them.\r\nNo: give them up (they are lost) and download the folder again.\r\nCancel: open nothing; the changes stay until next time.
+sAlreadyRunning	The editor is already running with the program folder [%s] (process %s), but it did not take the request: %s
+sCannotLockProgramFolder	The program folder [%s] cannot be taken by this editor: %s
+sUnstorableQ	The language pack [%s] in the encoding %s cannot store the characters: %s (variables: %s).\r\nYes: convert the pack to UTF8 and save.\r\nNo: save as it is; these characters are lost.\r\nCancel: do not save.
+sEditorUnstorable	The encoding %s will not store: %s
+sWithoutLock	%s (opened without the lock: changes may overwrite someone else's)
+sSearchFound	Found: %s
+sSearchDone	Found: %s (all variables looked at: %s)
+sSearchStopped	Search stopped: %s found, %s of %s looked at
+sRegistryError	Error creating system registry entry
+sDiscardQ	Changes that the folder [%s] does not have will be lost: %s. Go on?
+sUnsentPacksQ	Saved changes have not been written back to the folder [%s] yet: %s.\r\nYes: write them now; No: close and lose them; Cancel: do not close.
 sUploadAction	Uploading the files to the server
 sAction	Action:
 sBytes	bytes

@@ -47,6 +47,12 @@ TDesignServices RunTimeDesignServices() {
         return 0;
     };
     s.GetLXCompLangName = [] { return std::string(); };
+    s.ExistsActiveProject = [] { return false; };
+    s.GetDelphiDir = [] { return std::string(); };
+    s.ClearDataInResFile = [] {};
+    s.GetProjectUnits = [](std::vector<std::string>& units) { units.clear(); };
+    s.GetUnitRelation = [](const std::string&) { return 1; };
+    s.GetPalletePage = [] { return std::string(kDefaultPalettePage); };
     return s;
 }
 

@@ -44,6 +44,9 @@ void AddLocalisedPropNames(const std::string& names);
 /// AddLocalisedPropNames, in the order added.
 std::vector<std::string> LocalisedPropNames();
 
+/// The palette page of the components unless the developer chose another.
+inline constexpr const char* kDefaultPalettePage = "Glotrix";
+
 struct TDesignServices {
     std::function<bool()> DesignState;
     std::function<std::string()> GetProjectExeFileName;
@@ -56,6 +59,13 @@ struct TDesignServices {
     std::function<int(const std::string& unitFileName)> GetModuleOwn;
     std::function<int(std::vector<std::string>& names)> UseAllowedPropNamesList;
     std::function<std::string()> GetLXCompLangName;
+    // Set by the design package; the run-time components do not call them.
+    std::function<bool()> ExistsActiveProject;
+    std::function<std::string()> GetDelphiDir;
+    std::function<void()> ClearDataInResFile;
+    std::function<void(std::vector<std::string>& units)> GetProjectUnits;
+    std::function<int(const std::string& fileName)> GetUnitRelation;
+    std::function<std::string()> GetPalletePage;
 };
 
 /// The program's table (one per program).

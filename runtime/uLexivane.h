@@ -148,6 +148,9 @@ public:
 
     bool GetActive() const { return FActive; }
     virtual void SetActive(bool active) { FActive = active; }
+    // Qt-style setters: code that uic generates from a form sets the
+    // properties through them.
+    void setActive(bool v) { SetActive(v); }
     QObject* GetAbout() const { return nullptr; }
 
     /// Apply the pack this component should use.
@@ -220,6 +223,8 @@ public:
 
     QString GetFileNameQ() const { return QString::fromStdString(GetFileName()); }
     void SetFileNameQ(const QString& v) { SetFileName(v.toStdString()); }
+    void setFileName(const QString& v) { SetFileNameQ(v); }
+    void setStatus(TXMLClientStatus v) { SetStatus(v); }
 
 protected:
     void Loaded() override;
@@ -254,6 +259,8 @@ public:
 
     bool GetPreview() const { return FPreview; }
     void SetPreview(bool value);
+    void setPreview(bool v) { SetPreview(v); }
+    void setPseudonymes(const QByteArray& v) { SetPseudonymesData(v); }
     void LoadPreview();
     void RestoreView();
     bool IsPreviewActivated() const { return FPreviewActive; }
@@ -265,6 +272,11 @@ public:
 
     /// The form or frame this component localises.
     QObject* FormOwner() const;
+    /// Declares the values the form holds now to be the design's (a form
+    /// loaded for a preview, with no program code around it): every one of
+    /// them is localised. By default a form built from a design file has its
+    /// values compared with the design's texts (see ApplyTree).
+    void SetValuesAreDesigned(bool on) { FValuesAreDesigned = on; }
 
 protected:
     void Loaded() override;
@@ -292,6 +304,7 @@ private:
     void RestoreDesignedTexts(const std::set<TPropKey>& touched);
 
     std::map<TPropKey, TPropState> FProps;
+    bool FValuesAreDesigned = false;
     TFormRepository FRepository;
     bool FPreview = true;
     bool FPreviewActive = false;
@@ -324,6 +337,7 @@ public:
     /// form that holds the component then fails to load).
     QStringList GetSRRepository() const { return FRepository.WriteToList(); }
     void SetSRRepository(const QStringList& list) { FRepository.ReadFromList(list); }
+    void setSRRepository(const QStringList& v) { SetSRRepository(v); }
 
     bool ApplyTree(TXMLTreeItem* tree) override;
     /// Writes the pack's resource strings as a translated table into
@@ -399,6 +413,9 @@ public:
     void SetPackFolderQ(const QString& v) { SetPackFolder(v.toStdString()); }
     QString GetCurrentPackQ() const { return QString::fromStdString(GetCurrentPack()); }
     void SetCurrentPackQ(const QString& v) { SetCurrentPack(v.toStdString()); }
+    void setForcedUseXMLApp(bool v) { SetForcedUseXMLApp(v); }
+    void setPackFolder(const QString& v) { SetPackFolderQ(v); }
+    void setCurrentPack(const QString& v) { SetCurrentPackQ(v); }
 
 protected:
     void Loaded() override;
@@ -436,6 +453,8 @@ public:
     void SetLanguagesMenuItem(QMenu* menu);
     QString GetLanguagesMenuName() const { return FMenuName; }
     void SetLanguagesMenuName(const QString& name) { FMenuName = name; }
+    void setLanguagesMenuItem(QMenu* v) { SetLanguagesMenuItem(v); }
+    void setLanguagesMenuName(const QString& v) { SetLanguagesMenuName(v); }
     void BuildLanguagesMenu();
 
     void LoadLanguage() override;

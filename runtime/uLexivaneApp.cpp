@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
@@ -321,6 +322,7 @@ namespace {
 
 QPointer<QTranslator> gQtTranslator;
 
+// The program follows the pack's locale.
 // Qt's own texts (standard buttons, its dialogs) in the language of the pack:
 // the translations Qt ships for that locale replace those of the previous
 // pack. A language Qt has none for (English) gets Qt's own texts back.
@@ -342,6 +344,10 @@ void FollowLocaleOfPack(unsigned lcid) {
     } else {
         delete translator;
     }
+    // Arabic, Hebrew, Persian: the whole program's layout turns around, and
+    // back with a language written left to right.
+    if (qobject_cast<QGuiApplication*>(app))
+        QGuiApplication::setLayoutDirection(locale.textDirection());
 }
 
 } // namespace

@@ -200,7 +200,7 @@ THostObject TXMLForm::ObjectOfKey(const TPropKey& key) {
 // with: its values count as designed.
 bool TXMLForm::IsDesignedText(TApplyContext& ctx, const std::vector<std::string>& names,
                               const std::u16string& current) {
-    if (!ctx.Built)
+    if (!ctx.Built || FValuesAreDesigned)
         return true;
     const QString q = QString::fromStdU16String(current);
     for (const QString& c : ctx.Contexts)

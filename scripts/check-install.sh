@@ -41,6 +41,32 @@ grep -qF "exe=$prefix/bin/GlotrixEd" "$tmp/registry.ini" ||
     fail "GlotrixEd did not register its installed path"
 [ -f "$prefix/share/glotrix/lang/RUS.lng" ] || fail "the editor's packs are not installed"
 
+# The Designer plug-in, with its packs beside it, loads from the moved prefix:
+# Designer reports its page through the tests' driver plug-in.
+plugin="$(find "$prefix" -name liblxxdsg.so -path '*/designer/*' | head -n1)"
+if [ -f "$build/plugins/designer/liblxxdsg.so" ]; then
+    [ -n "$plugin" ] || fail "the Designer plug-in is not installed"
+    plugdir="$(dirname "$plugin")"
+    [ -f "$plugdir/lxxdsg/lang/RUS.lng" ] && [ -f "$plugdir/lxxdsg/lang/ENU.lng" ] ||
+        fail "the Designer plug-in's packs are not beside it"
+    runpath="$(readelf -d "$plugin" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')"
+    case "$runpath" in
+    "" | '$ORIGIN'/*) ;;
+    *) fail "$plugin searches its libraries in $runpath" ;;
+    esac
+    driver="$build/tests/ide/driver-plugins"
+    if [ -x /usr/lib/qt6/bin/designer ] && [ -d "$driver" ]; then
+        mkdir -p "$tmp/home"
+        printf '<ui version="4.0"><widget class="QWidget" name="fX"/></ui>\n' >"$tmp/fX.ui"
+        HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_DATA_HOME="$tmp/home/.local/share" \
+            LX_REGISTRY="$tmp/registry.ini" LX_IDE_ROOT="$tmp/ide" QT_QPA_PLATFORM=offscreen \
+            QT_PLUGIN_PATH="$(dirname "$plugdir"):$driver" LX_DSG_DRIVER_OUT="$tmp/report.txt" \
+            timeout 60 /usr/lib/qt6/bin/designer "$tmp/fX.ui" >/dev/null 2>&1 || true
+        grep -qx 'page=lx::TLXApp,lx::TLXForm,lx::TLXResource,lx::TLXWebApp' "$tmp/report.txt" 2>/dev/null ||
+            fail "Designer did not show the installed plug-in's components"
+    fi
+fi
+
 # The outside project, with nothing of the source tree but its own folder.
 cp -r "$src/examples/consumer" "$tmp/consumer"
 generator=()

@@ -1059,8 +1059,7 @@ void TfrBrowser::DragDropped(QTreeWidgetItem* target) {
         DragEnded();
         return;
     }
-    const bool wizard = ReadStr("settings", "fMain.miCNWizardAutoOpen.Checked", "false",
-                                MainIniFileName()) == "true";
+    const bool wizard = CNWizardAutoOpen();
     TVarNames pairs;
     auto collect = [&](bool fromNames) {
         std::size_t n = 0;

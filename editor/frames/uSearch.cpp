@@ -2,10 +2,12 @@
 
 #include "editor/uPackCache.h"
 #include "editor/uReviewFlags.h"
+#include "editor/uVars.h"
 #include "engine/uFindStrUtilsPro.h"
 #include "platform/Text.h"
 #include "runtime/uResourceString.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -22,6 +24,9 @@ namespace lx::editor {
 
 LX_RESOURCESTRING(sSearchStart, "Поиск");
 LX_RESOURCESTRING(sSearchStop, "Остановить");
+LX_RESOURCESTRING(sSearchFound, "Найдено: %s");
+LX_RESOURCESTRING(sSearchDone, "Найдено: %s (просмотрены все переменные: %s)");
+LX_RESOURCESTRING(sSearchStopped, "Поиск остановлен: найдено %s, просмотрено %s из %s");
 
 namespace {
 
@@ -37,7 +42,7 @@ bool Contains(const std::u16string& what, const std::u16string& where) {
 
 int RunSearch(const TSearchInput& input, const TSearchCriteria& c, const std::atomic<bool>& stop,
               const std::function<void(const std::string&, int)>& found,
-              const std::function<void(int)>& started) {
+              const std::function<void(int)>& started, const std::function<void(int)>& walked) {
     TTree unionTree;
     for (std::size_t i = 0; i < input.Packs.size(); ++i)
         if (input.Ticked[i] && input.Packs[i])
@@ -45,10 +50,14 @@ int RunSearch(const TSearchInput& input, const TSearchCriteria& c, const std::at
     const int count = unionTree.GetItemsCount(true);
     started(count - 1);
     int k = -1;
+    int looked = 0;
     unionTree.ForEach([&](TTree* item) {
         ++k;
         if (stop)
             return false;
+        looked = k + 1;
+        if (walked && (k & 255) == 0)
+            walked(looked);
         if (item->GetCount() > 0)
             return true; // folders are not results
         const std::string path = item->GetFullName();
@@ -85,6 +94,8 @@ int RunSearch(const TSearchInput& input, const TSearchCriteria& c, const std::at
         found(path, k);
         return true;
     });
+    if (walked)
+        walked(looked);
     return count;
 }
 
@@ -97,6 +108,7 @@ TSearchThread::TSearchThread(TfrSearch* frame, TSearchInput input, TSearchCriter
 void TSearchThread::run() {
     QStringList batch;
     int last = 0;
+    int walked = 0;
     QElapsedTimer clock;
     clock.start();
     bool first = true;
@@ -112,9 +124,15 @@ void TSearchThread::run() {
                 first = false;
             }
         },
-        [&](int maximum) { emit Maximum(maximum); });
+        [&](int maximum) { emit Maximum(maximum); },
+        [&](int count) {
+            if (clock.elapsed() >= 40 || count == 1)
+                emit Walked(count);
+            walked = count;
+        });
     if (!batch.isEmpty())
         emit Found(batch, last);
+    emit Walked(walked);
 }
 
 TfrSearch::TfrSearch(QWidget* parent) : QWidget(parent), FResultTree(std::make_unique<TTree>()) {
@@ -140,12 +158,17 @@ TfrSearch::TfrSearch(QWidget* parent) : QWidget(parent), FResultTree(std::make_u
     FInText->setObjectName(QStringLiteral("cbxSearchInText"));
     FText = new QLineEdit(this);
     FText->setObjectName(QStringLiteral("edtSearchInText"));
-    grid->addWidget(FTypeLabel, 0, 0);
-    grid->addWidget(FType, 0, 1);
-    grid->addWidget(FInName, 1, 0, 1, 2);
-    grid->addWidget(FNameText, 2, 0, 1, 2);
-    grid->addWidget(FInText, 3, 0, 1, 2);
-    grid->addWidget(FText, 4, 0, 1, 2);
+    // The search type gets a row of its own, the whole width of the view; its
+    // list opens as wide as its longest entry, and the chosen one shows whole
+    // in the tool tip.
+    grid->addWidget(FTypeLabel, 0, 0, 1, 2);
+    grid->addWidget(FType, 1, 0, 1, 2);
+    grid->addWidget(FInName, 2, 0, 1, 2);
+    grid->addWidget(FNameText, 3, 0, 1, 2);
+    grid->addWidget(FInText, 4, 0, 1, 2);
+    grid->addWidget(FText, 5, 0, 1, 2);
+    FType->view()->setMinimumWidth(FType->view()->sizeHintForColumn(0) + 24);
+    connect(FType, &QComboBox::currentTextChanged, FType, &QComboBox::setToolTip);
     layout->addLayout(grid);
     FAction = new QPushButton(sSearchStart(), this);
     FAction->setObjectName(QStringLiteral("btnAction"));
@@ -156,6 +179,11 @@ TfrSearch::TfrSearch(QWidget* parent) : QWidget(parent), FResultTree(std::make_u
     FProgress->setObjectName(QStringLiteral("ProgressBar"));
     FProgress->hide();
     layout->addWidget(FProgress);
+    FStatus = new QLabel(this);
+    FStatus->setObjectName(QStringLiteral("lblSearchStatus"));
+    FStatus->setWordWrap(true);
+    FStatus->hide();
+    layout->addWidget(FStatus);
     FList = new QListWidget(this);
     FList->setObjectName(QStringLiteral("ListBox"));
     FList->setUniformItemSizes(true);
@@ -222,6 +250,8 @@ void TfrSearch::StartSearch() {
     FProgress->setRange(0, 0);
     FProgress->setValue(0);
     FProgress->show();
+    FTotal = 0;
+    FWalked = 0;
     FAction->setText(sSearchStop());
     FList->clear();
     FResultList.clear();
@@ -245,13 +275,24 @@ void TfrSearch::StartSearch() {
         input.Flagged = FlaggedPaths();
 
     FWorker = new TSearchThread(this, std::move(input), std::move(c));
-    connect(FWorker, &TSearchThread::Maximum, this,
-            [this](int maximum) { FProgress->setRange(0, std::max(0, maximum)); });
+    // The bar follows the items looked at, found or not.
+    connect(FWorker, &TSearchThread::Maximum, this, [this](int maximum) {
+        FTotal = std::max(0, maximum + 1);
+        FProgress->setRange(0, FTotal);
+    });
+    connect(FWorker, &TSearchThread::Walked, this, [this](int count) {
+        FWalked = std::max(FWalked, count);
+        FProgress->setValue(FWalked);
+        ShowStatus(true);
+    });
     connect(FWorker, &TSearchThread::Found, this, [this](const QStringList& paths, int index) {
         AddResults(paths);
         FList->addItems(paths);
-        FProgress->setValue(index);
+        FWalked = std::max(FWalked, index + 1);
+        FProgress->setValue(FWalked);
+        ShowStatus(true);
     });
+    ShowStatus(true);
     connect(FWorker, &QThread::finished, this, &TfrSearch::SearchFinished);
     emit SearchRunning(true);
     FWorker->start();
@@ -279,6 +320,7 @@ void TfrSearch::SearchFinished() {
     FWorker->deleteLater();
     FWorker = nullptr;
     FProgress->hide();
+    ShowStatus(false);
     FAction->setText(sSearchStart());
     SetCriteriaEnabled(true);
     if (FMainControl)
@@ -289,6 +331,20 @@ void TfrSearch::SearchFinished() {
     }
     ReportSelection();
     emit SearchRunning(false);
+}
+
+// While it runs: the results so far; afterwards whether every variable was
+// looked at or the search was stopped part way.
+void TfrSearch::ShowStatus(bool running) {
+    const std::string found = std::to_string(FList->count());
+    if (running)
+        FStatus->setText(FillText(sSearchFound(), {found}));
+    else if (FWalked < FTotal)
+        FStatus->setText(
+            FillText(sSearchStopped(), {found, std::to_string(FWalked), std::to_string(FTotal)}));
+    else
+        FStatus->setText(FillText(sSearchDone(), {found, std::to_string(FTotal)}));
+    FStatus->show();
 }
 
 void TfrSearch::ReportSelection() {

@@ -51,11 +51,13 @@ struct TSearchInput {
 
 /// The search itself, free of any control: calls `found(path, index)` for
 /// every result in global-index order of the union, stops before the next
-/// item once `stop` is set. Returns the number of items of the union.
+/// item once `stop` is set. `walked(n)`, when given, hears now and then and
+/// at the end how many items were looked at. Returns the number of items of
+/// the union.
 int RunSearch(const TSearchInput& input, const TSearchCriteria& criteria,
               const std::atomic<bool>& stop,
               const std::function<void(const std::string&, int)>& found,
-              const std::function<void(int)>& started);
+              const std::function<void(int)>& started, const std::function<void(int)>& walked = {});
 
 class TfrSearch;
 
@@ -69,6 +71,8 @@ signals:
     /// A batch of results in the order found, with the index of the last one.
     void Found(const QStringList& paths, int index);
     void Maximum(int maximum);
+    /// How many items of the union were looked at so far.
+    void Walked(int count);
 
 protected:
     void run() override;
@@ -151,6 +155,10 @@ private:
     QLineEdit* FText;
     QPushButton* FAction;
     QProgressBar* FProgress;
+    QLabel* FStatus; // the count of results, and whether the search was stopped
+    int FTotal = 0;  // items of the union
+    int FWalked = 0; // items looked at
+    void ShowStatus(bool running);
     QListWidget* FList;
 };
 

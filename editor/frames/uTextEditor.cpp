@@ -17,6 +17,7 @@ namespace lx::editor {
 LX_RESOURCESTRING(sEditorMarkHint, "Пометить элемент, как требующий последующего перевода...");
 LX_RESOURCESTRING(sEditorNeedsEditing,
                   "Необходимо редактирование значение этой переменной в других пакетах");
+LX_RESOURCESTRING(sEditorUnstorable, "Кодировка %s не сохранит: %s");
 
 namespace {
 
@@ -74,9 +75,14 @@ TfrTextEditor::TfrTextEditor(QWidget* parent) : QWidget(parent) {
     FMark->setObjectName(QStringLiteral("ToolButton2"));
     FMark->setAutoRaise(true);
     FMark->setText(QStringLiteral("!"));
+    FUnstorable = new QLabel(FCtrlPanel);
+    FUnstorable->setObjectName(QStringLiteral("lblUnstorable"));
+    FUnstorable->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
+    FUnstorable->hide();
     strip->addWidget(FCheck);
     strip->addWidget(FMarkLabel);
     strip->addStretch();
+    strip->addWidget(FUnstorable);
     strip->addWidget(FMark);
     column->addWidget(FCtrlPanel);
     FMainPanel = new TMainPanel(this, FFrame, FMemo);
@@ -172,6 +178,28 @@ bool TfrTextEditor::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TfrTextEditor::SetUnstorable(const QString& chars, const QString& encoding) {
+    if (chars.isEmpty()) {
+        FUnstorable->clear();
+        FUnstorable->hide();
+        return;
+    }
+    QStringList shown; // surrogate pairs stay whole
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        const bool pair = chars[i].isHighSurrogate() && i + 1 < chars.size();
+        shown << chars.mid(i, pair ? 2 : 1);
+        if (pair)
+            ++i;
+    }
+    FUnstorable->setText(FillText(
+        sEditorUnstorable(), {encoding.toStdString(), shown.join(QLatin1Char(' ')).toStdString()}));
+    FUnstorable->show();
+}
+
+QString TfrTextEditor::UnstorableWarning() const {
+    return FUnstorable->isHidden() ? QString() : FUnstorable->text();
 }
 
 } // namespace lx::editor

@@ -36,6 +36,10 @@ public:
     void SetTextFont(const QFont& font);
     /// The red frame around the text.
     void SetReviewFrame(bool shown);
+    /// Names the characters of the text the pack's encoding cannot store
+    /// (`chars` empty: the warning goes).
+    void SetUnstorable(const QString& chars, const QString& encoding);
+    QString UnstorableWarning() const;
     /// The review button is offered only where marking can be done.
     void SetMarkShown(bool shown);
     /// Ticks or unticks the box as a user's click does.
@@ -64,6 +68,7 @@ private:
     QFrame* FCtrlPanel;
     QCheckBox* FCheck;
     QLabel* FMarkLabel;
+    QLabel* FUnstorable;
     QToolButton* FMark;
     QWidget* FMainPanel;
     QFrame* FFrame;

@@ -4,6 +4,7 @@
 
 #include "editor/uVars.h"
 #include "engine/uEngine.h"
+#include "engine/uPackCodec.h"
 #include "runtime/host/uHostUI.h"
 #include "runtime/uResourceString.h"
 #include "uTextEditor.h"
@@ -158,10 +159,22 @@ void TfrVarMemo::Refresh() {
         editor->Setup(i, !(exists && keepTexts), QString::fromStdString(name),
                       ToQFont(FPacks->GetPackFont(i)), text, needsReview, exists);
         editor->SetMarkShown(static_cast<bool>(FSelectSeveral));
+        ShowUnstorable(i, exists ? item->GetText() : std::u16string());
         editor->show();
     }
     Arrange();
     show();
+}
+
+// What the pack's encoding would lose of the text shows while it is typed.
+void TfrVarMemo::ShowUnstorable(int index, const std::u16string& text) {
+    TXMLTreeItem* pack = FPacks ? FPacks->GetPack(index) : nullptr;
+    TfrTextEditor* editor = Editor(index);
+    if (!pack || !editor)
+        return;
+    const std::u16string lost = UnstorableChars(text, pack->GetEncoding());
+    editor->SetUnstorable(QString::fromStdU16String(lost),
+                          QString::fromLatin1(EncodingName(pack->GetEncoding())));
 }
 
 void TfrVarMemo::SetView(int index, bool expanded) {
@@ -204,6 +217,7 @@ void TfrVarMemo::TextTyped(int index, const QString& text) {
     if (!item || item->GetCount() > 0)
         return;
     item->SetText(StoredText(text));
+    ShowUnstorable(index, item->GetText());
     FBrowser->ClearNeedToChange(PackName(index), FPath);
     if (TfrTextEditor* editor = Editor(index))
         editor->SetReviewFrame(false);

@@ -52,6 +52,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void ShowUnstorable(int index, const std::u16string& text);
     TfrTextEditor* EnsureEditor(int index);
     void SetView(int index, bool expanded);
     void Arrange();

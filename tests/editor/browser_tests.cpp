@@ -317,7 +317,7 @@ TEST_F(BrowserFrame, DragAndDropMovesInTickedPacksHoldingTheTarget) {
     EXPECT_EQ(UI.Questions().back().Buttons, host::TMsgButtons::OkCancel);
     EXPECT_TRUE(UI.Questions().back().Text.endsWith(QString::fromUtf8("A_B в C_B")));
 
-    WriteStr("settings", "fMain.miCNWizardAutoOpen.Checked", "true", MainIniFileName());
+    // The wizard setting is missing from main.ini: on, as the settings menu shows it.
     UI.Expect(TMsgResult::Ok);
     Drag("A_B", Browser.NodeOf("C"));
     EXPECT_EQ(Text(0, "C_B_X"), u"bx-de");
@@ -330,9 +330,11 @@ TEST_F(BrowserFrame, DragAndDropMovesInTickedPacksHoldingTheTarget) {
     EXPECT_EQ(wizard[0], (TVarNames{{"A_B", "C_B"}, {"A_B_X", "C_B_X"}}));
     EXPECT_FALSE(Browser.Dragging());
 
-    // RUS lacks C: its A_X stays where it was.
+    // RUS lacks C: its A_X stays where it was. The wizard was switched off.
+    WriteStr("settings", "fMain.miCNWizardAutoOpen.Checked", "false", MainIniFileName());
     UI.Expect(TMsgResult::Ok);
     Drag("A_X", Browser.NodeOf("C"));
+    EXPECT_EQ(wizard.size(), 1u);
     EXPECT_TRUE(Has(2, "A_X"));
     EXPECT_EQ(Text(0, "C_X"), u"x-de");
 }

@@ -34,7 +34,8 @@ protected:
     }
     std::vector<std::string> CacheNames() const {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(CacheDir()))
+        std::error_code none; // no cache folder: an empty cache
+        for (const auto& e : std::filesystem::directory_iterator(CacheDir(), none))
             names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
@@ -58,7 +59,9 @@ TEST_F(Cache, DownloadCopiesPacksWithTheMarkerDate) {
         EXPECT_EQ(platform::GetFileTime(f).value(), CacheMarkerTime()) << f;
         EXPECT_FALSE(IsChangedSinceDownload(f));
     }
-    EXPECT_NE(platform::GetFileTime(CacheDir() + "package.ini").value(), CacheMarkerTime());
+    // package.ini carries the marker too: review marks set since count as unsent.
+    EXPECT_EQ(platform::GetFileTime(CacheDir() + "package.ini").value(), CacheMarkerTime());
+    EXPECT_TRUE(UnsentCacheFiles().empty());
     EXPECT_EQ(CachedWorkDir(), Work + "\\");
     EXPECT_EQ(TempDir::Read(CacheDir() + "RUS.lng"), TempDir::Read(Work + "/RUS.lng"));
 
@@ -148,7 +151,7 @@ TEST_F(Cache, AVanishedFolderAsksAbortRetry) {
     UI.Expect(host::TMsgResult::Retry, [&] { std::filesystem::rename(Dir.File("moved"), Work); });
     ASSERT_TRUE(UploadPacks(Work));
     ASSERT_EQ(UI.Questions().size(), 1u);
-    EXPECT_TRUE(UI.Questions()[0].Text.contains(QString::fromStdString(Work + "\\")));
+    EXPECT_TRUE(UI.Questions()[0].Text.contains(QString::fromStdString("[" + Work + "]")));
 
     std::filesystem::rename(Work, Dir.File("moved"));
     UI.Expect(host::TMsgResult::Abort);
@@ -175,40 +178,8 @@ TEST_F(Cache, AFailedSingleCopyIsReported) {
     EXPECT_EQ(CachedWorkDir(), "");
 }
 
-TEST_F(Cache, RecoveryAfterAnAbnormalEnd) {
-    ASSERT_TRUE(DownloadPacks(Work));
-    EditCachePack("RUS.lng", u"не отправлено");
-
-    // Yes: the cached packs are shown without downloading.
-    std::string folder = Work;
-    UI.Expect(host::TMsgResult::Yes);
-    ASSERT_TRUE(RecoverOrDownload(folder));
-    EXPECT_EQ(folder, Work);
-    ASSERT_EQ(UI.Questions().size(), 1u);
-    EXPECT_TRUE(UI.Questions()[0].Text.contains(QString::fromStdString(Work + "\\")));
-    TXMLTreeItem kept;
-    kept.OpenFromFile(CacheDir() + "RUS.lng");
-    EXPECT_EQ(kept.GetItemValue_("a"), u"не отправлено");
-
-    // Packs of another folder: the question says so, and Yes resumes that
-    // folder instead, so they can never be written back over this one.
-    Dir.Write("other/RUS.lng", kUtf8 + "<a>другой</a>\r");
-    folder = Dir.File("other");
-    UI.Expect(host::TMsgResult::Yes);
-    ASSERT_TRUE(RecoverOrDownload(folder));
-    EXPECT_EQ(folder, Work);
-    EXPECT_TRUE(UI.Questions()[1].Text.contains(QString::fromStdString(Dir.File("other") + "\\")));
-
-    // No: the cache is cleared and the folder downloaded.
-    folder = Dir.File("other");
-    UI.Expect(host::TMsgResult::No);
-    ASSERT_TRUE(RecoverOrDownload(folder));
-    EXPECT_EQ(folder, Dir.File("other"));
-    EXPECT_EQ(CachedWorkDir(), Dir.File("other") + "\\");
-    TXMLTreeItem fresh;
-    fresh.OpenFromFile(CacheDir() + "RUS.lng");
-    EXPECT_EQ(fresh.GetItemValue_("a"), u"другой");
-}
+// Recovery after an abnormal end is a step of opening a set: see the pack
+// set's tests (langpacks_tests.cpp, Unsent).
 
 TEST_F(Cache, ClosingAsksAboutPacksNotWrittenBack) {
     ASSERT_TRUE(DownloadPacks(Work));
@@ -236,5 +207,34 @@ TEST(CacheKinds, FolderKinds) {
     EXPECT_TRUE(IsNetworkPath("\\\\srv\\share"));
     EXPECT_FALSE(IsNetworkPath("\\\\"));
     EXPECT_FALSE(IsNetworkPath("/srv/share"));
+    EXPECT_FALSE(IsNetworkPath(TempDir().Path()));                   // a local folder
     EXPECT_THROW(WorkFolderFor("ftp://host/x"), std::runtime_error); // until FTP is installed
+}
+
+// Folders on network file systems count as network folders (the network bar
+// and the save-then-upload workflow), whatever their path looks like.
+TEST(CacheKinds, NetworkFileSystems) {
+    const struct {
+        unsigned long Magic;
+        const char* Mount;
+        bool Network;
+    } cases[] = {
+        {0x6969, "nfs4", true},           {0xFF534D42, "cifs", true},
+        {0xFE534D42, "smb3", true},       {0x517B, "smbfs", true},
+        {0x65735546, "fuse.sshfs", true}, {0x65735546, "fuse.ntfs-3g", false},
+        {0xEF53, "ext4", false},          {0x01021994, "tmpfs", false},
+        {0x58465342, "xfs", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsNetworkFileSystem(c.Magic, c.Mount), c.Network) << c.Mount;
+
+    const std::string mounts = "/dev/sda1 / ext4 rw 0 0\n"
+                               "anna@host:/srv /home/anna/remote fuse.sshfs rw 0 0\n"
+                               "//nas/packs /mnt/nas\\040packs cifs rw 0 0\n"
+                               "/dev/sdb1 /home/anna/remote/local ext4 rw 0 0\n";
+    EXPECT_EQ(MountTypeOf("/home/anna/remote/packs", mounts), "fuse.sshfs");
+    EXPECT_EQ(MountTypeOf("/home/anna/remote", mounts), "fuse.sshfs");
+    EXPECT_EQ(MountTypeOf("/home/anna/remote/local/x", mounts), "ext4");
+    EXPECT_EQ(MountTypeOf("/home/anna/remotely", mounts), "ext4");
+    EXPECT_EQ(MountTypeOf("/mnt/nas packs/de", mounts), "cifs");
 }

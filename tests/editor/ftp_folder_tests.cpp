@@ -130,8 +130,9 @@ TEST_F(FTPFolder, AWrongPasswordFindsNothing) {
 }
 
 // The server dies after the first pack: the next file fails its series, the
-// question comes, Abort ends the opening with the error shown; the cache
-// keeps what came, but nothing offers it for recovery.
+// question comes, Abort ends the opening with the error shown; the half
+// download never reaches the cache, which stays as it was. The lock taken
+// for the opening is given back, which asks again while the server is down.
 TEST_F(FTPFolder, TheServerStopsDuringTheDownload) {
     test::TRecorder r;
     r.OnEnd = [&](int mode, long long maximum) {
@@ -140,13 +141,15 @@ TEST_F(FTPFolder, TheServerStopsDuringTheDownload) {
     };
     UI.Expect(host::TMsgResult::Abort);
     UI.Expect(host::TMsgResult::Ok);
+    UI.Expect(host::TMsgResult::Abort);
     EXPECT_FALSE(Set.OpenWorkDir(Address("packs")));
-    ASSERT_EQ(UI.Questions().size(), 2u);
+    ASSERT_EQ(UI.Questions().size(), 3u);
     EXPECT_TRUE(UI.Questions()[0].Text.contains(QStringLiteral("/packs/RUS.lng] ")));
     EXPECT_EQ(UI.Questions()[1].Buttons, host::TMsgButtons::OK);
+    EXPECT_TRUE(UI.Questions()[2].Text.contains(QStringLiteral("/packs/share.ini]")));
     EXPECT_TRUE(NoPasswordIn(UI.Questions()));
-    EXPECT_TRUE(platform::FileExists(CacheDir() + "ENU.lng"));
-    EXPECT_FALSE(platform::FileExists(CacheDir() + "RUS.lng"));
+    EXPECT_TRUE(CachePackFiles().empty());
+    EXPECT_FALSE(std::filesystem::exists(DownloadDir()));
     EXPECT_EQ(CachedWorkDir(), "");
     EXPECT_EQ(Set.WorkDir(), "");
 }

@@ -171,3 +171,176 @@ TEST_F(PackSet, ADamagedCachePackIsNamedAndLeftOut) {
     EXPECT_TRUE(UI.Questions()[0].Text.contains("BAD.lng"));
     EXPECT_TRUE(platform::FileExists(CacheDir() + "BAD.lng"));
 }
+
+// Work saved in the cache but not written back is never dropped without a
+// question that names it, whatever the order of events.
+namespace {
+
+class Unsent : public PackSet {
+protected:
+    // A run that saved RUS in the cache and ended without writing it back.
+    void CrashWithUnsentWork(const std::string& folder) {
+        WriteStr("access", "used", "false", folder + "/share.ini");
+        {
+            TLangPackSet run; // the program ends without closing the set
+            ASSERT_TRUE(run.OpenWorkDir(folder));
+            static_cast<TXMLTreeItem*>(run.GetPack(1)->AddGlobalItem("a"))->SetText(u"unsent");
+            run.SaveModifiedPacks();
+        }
+        WriteStr("access", "used", "false", folder + "/share.ini");
+        UI.Forget();
+    }
+    std::u16string CachedRus() const {
+        TXMLTreeItem t;
+        t.OpenFromFile(CacheDir() + "RUS.lng");
+        return t.GetItemValue_("a");
+    }
+    void HeldBy(const std::string& folder, const std::string& name) {
+        WriteStr("access", "used", "true", folder + "/share.ini");
+        WriteStr("access", "usedby", "12345", folder + "/share.ini");
+        WriteStr("access", "username", name, folder + "/share.ini");
+    }
+};
+
+} // namespace
+
+TEST_F(Unsent, AnUnreachableFolderLeavesTheCacheAndTheRecoveryComesFirst) {
+    CrashWithUnsentWork(Work);
+    std::filesystem::rename(Work, Dir.File("away"));
+    // Abort: nothing opens, nothing in the cache is touched.
+    UI.Expect(host::TMsgResult::Abort);
+    EXPECT_FALSE(Set.OpenWorkDir(Work));
+    EXPECT_EQ(CachedRus(), u"unsent");
+    EXPECT_EQ(CachedWorkDir(), Work + "\\");
+    // Ignore: the recovery question names the pack and says what each answer does.
+    UI.Expect(host::TMsgResult::Ignore);
+    UI.Expect(host::TMsgResult::Yes);
+    EXPECT_TRUE(Set.OpenWorkDir(Work));
+    ASSERT_EQ(UI.Questions().size(), 3u);
+    EXPECT_EQ(UI.Questions()[1].Buttons, host::TMsgButtons::AbortRetryIgnore);
+    const QString recovery = UI.Questions()[2].Text;
+    EXPECT_TRUE(recovery.contains(QStringLiteral(": RUS."))) << recovery.toStdString();
+    EXPECT_FALSE(recovery.contains(QStringLiteral("\\]")));
+    EXPECT_EQ(UI.Questions()[2].Buttons, host::TMsgButtons::YesNoCancel);
+    EXPECT_EQ(Set.GetPack(1)->GetItemValue_("a"), u"unsent");
+    EXPECT_TRUE(Set.OpenedWithoutLock()); // an unreachable folder cannot be locked
+    EXPECT_FALSE(PackAccessGranted());
+
+    // Cancel in the recovery question opens nothing and keeps the work.
+    TLangPackSet next;
+    std::filesystem::rename(Dir.File("away"), Work);
+    UI.Expect(host::TMsgResult::Cancel);
+    EXPECT_FALSE(next.OpenWorkDir(Work));
+    EXPECT_EQ(CachedRus(), u"unsent");
+    EXPECT_EQ(ReadStr("access", "used", "", Work + "/share.ini"), "false"); // no lock taken
+}
+
+TEST_F(Unsent, DownloadAndRefreshAskBeforeReplacingIt) {
+    ASSERT_TRUE(Set.OpenWorkDir(Work));
+    static_cast<TXMLTreeItem*>(Set.GetPack(1)->AddGlobalItem("a"))->SetText(u"unsent");
+    Set.SaveModifiedPacks();
+    // No: the download does not happen.
+    UI.Expect(host::TMsgResult::No);
+    EXPECT_FALSE(Set.DownloadPacks());
+    ASSERT_EQ(UI.Questions().size(), 1u);
+    EXPECT_TRUE(UI.Questions()[0].Text.contains(QStringLiteral("RUS")))
+        << UI.Questions()[0].Text.toStdString();
+    EXPECT_EQ(CachedRus(), u"unsent");
+
+    // A folder that has gone: Download, then Abort, keeps the cache.
+    std::filesystem::rename(Work, Dir.File("away"));
+    UI.Expect(host::TMsgResult::Yes);
+    UI.Expect(host::TMsgResult::Abort);
+    EXPECT_FALSE(Set.DownloadPacks());
+    EXPECT_EQ(CachedRus(), u"unsent");
+    EXPECT_EQ(CachedWorkDir(), Work + "\\");
+
+    // Yes with the folder there: the folder's copy replaces the cache.
+    std::filesystem::rename(Dir.File("away"), Work);
+    UI.Expect(host::TMsgResult::Yes);
+    EXPECT_TRUE(Set.DownloadPacks());
+    EXPECT_EQ(CachedRus(), u"один");
+    EXPECT_TRUE(UnsentCacheFiles().empty());
+}
+
+TEST_F(Unsent, AReviewMarkIsWorkToWriteBack) {
+    ASSERT_TRUE(Set.OpenWorkDir(Work));
+    EXPECT_TRUE(UnsentCacheFiles().empty());
+    WriteStr("lpack_RUS", "needtochange_a", "true", CacheDir() + "package.ini");
+    EXPECT_EQ(UnsentCacheFiles(), std::vector<std::string>{CacheDir() + "package.ini"});
+    // Closing asks, and Yes writes the mark back.
+    UI.Expect(host::TMsgResult::Yes);
+    EXPECT_TRUE(Set.CloseWorkDir());
+    ASSERT_EQ(UI.Questions().size(), 1u);
+    EXPECT_TRUE(UI.Questions()[0].Text.contains(QStringLiteral("package.ini")));
+    EXPECT_EQ(ReadStr("lpack_RUS", "needtochange_a", "", Work + "/package.ini"), "true");
+
+    // Downloaded again: nothing to send.
+    ASSERT_TRUE(Set.OpenWorkDir(Work));
+    EXPECT_TRUE(UnsentCacheFiles().empty());
+    EXPECT_TRUE(Set.CloseWorkDir());
+    EXPECT_EQ(UI.Questions().size(), 1u);
+}
+
+TEST_F(Unsent, ResumingAnotherFolderGoesThroughItsLock) {
+    Dir.Write("other/RUS.lng", kRus);
+    const std::string other = Dir.File("other");
+    CrashWithUnsentWork(Work);
+    HeldBy(Work, "Boris");
+    // Yes resumes Work; its lock is asked for; Cancel opens nothing.
+    UI.Expect(host::TMsgResult::Yes);
+    UI.Expect(host::TMsgResult::Cancel);
+    EXPECT_FALSE(Set.OpenWorkDir(other));
+    ASSERT_EQ(UI.Questions().size(), 2u);
+    EXPECT_TRUE(UI.Questions()[0].Text.contains(QString::fromStdString(other)));
+    EXPECT_TRUE(UI.Questions()[1].Text.contains(QStringLiteral("\"Boris\"")));
+    EXPECT_EQ(CachedRus(), u"unsent");
+    EXPECT_EQ(ReadStr("access", "used", "false", other + "/share.ini"), "false");
+
+    // Ignore opens Work without the lock; closing leaves Boris's record and
+    // the other folder alone.
+    UI.Expect(host::TMsgResult::Yes);
+    UI.Expect(host::TMsgResult::Ignore);
+    ASSERT_TRUE(Set.OpenWorkDir(other));
+    EXPECT_EQ(Set.WorkDir(), Work);
+    EXPECT_TRUE(Set.OpenedWithoutLock());
+    UI.Expect(host::TMsgResult::No); // the unsent work is given up knowingly
+    EXPECT_TRUE(Set.CloseWorkDir());
+    EXPECT_EQ(ReadStr("access", "usedby", "", Work + "/share.ini"), "12345");
+    EXPECT_EQ(ReadStr("access", "used", "false", other + "/share.ini"), "false");
+
+    // No to the recovery: the requested folder opens, with its lock.
+    CrashWithUnsentWork(Work);
+    UI.Expect(host::TMsgResult::No);
+    ASSERT_TRUE(Set.OpenWorkDir(other));
+    EXPECT_EQ(Set.WorkDir(), other);
+    EXPECT_TRUE(PackAccessGranted());
+    EXPECT_EQ(ReadStr("access", "used", "", other + "/share.ini"), "true");
+}
+
+// Saving a pack whose encoding cannot store a text asks first, naming the
+// characters and the variable: Yes converts the pack to UTF8, Cancel saves
+// nothing, No saves as the user wants.
+TEST_F(PackSet, SavingWhatTheEncodingCannotStoreAsksFirst) {
+    ASSERT_TRUE(Set.OpenWorkDir(Work));
+    TXMLTreeItem* enu = Set.GetPack(0); // ANSI
+    static_cast<TXMLTreeItem*>(enu->AddGlobalItem("login"))->SetText(u"Se connecter é à ç");
+    UI.Expect(host::TMsgResult::Cancel);
+    EXPECT_FALSE(Set.SaveModifiedPacks());
+    ASSERT_EQ(UI.Questions().size(), 1u);
+    const QString q = UI.Questions()[0].Text;
+    EXPECT_TRUE(q.contains(QString::fromUtf8("é à ç"))) << q.toStdString();
+    EXPECT_TRUE(q.contains("login")) << q.toStdString();
+    EXPECT_TRUE(q.contains("ANSI")) << q.toStdString();
+    EXPECT_TRUE(enu->IsModified());
+    EXPECT_FALSE(IsChangedSinceDownload(CacheDir() + "ENU.lng"));
+
+    UI.Expect(host::TMsgResult::Yes);
+    EXPECT_TRUE(Set.SaveModifiedPacks());
+    EXPECT_EQ(enu->GetEncoding(), TPackEncoding::UTF8);
+    TXMLTreeItem saved;
+    saved.OpenFromFile(CacheDir() + "ENU.lng");
+    EXPECT_EQ(saved.GetItemValue_("login"), u"Se connecter é à ç");
+    EXPECT_TRUE(Set.SaveModifiedPacks()); // UTF8 stores it: nothing to ask
+    EXPECT_EQ(UI.Questions().size(), 2u);
+}

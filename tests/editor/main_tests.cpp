@@ -11,6 +11,7 @@
 #include "editor/uCNWizard.h"
 #include "editor/uFTPAccount.h"
 #include "editor/uGetSelection.h"
+#include "editor/uInstance.h"
 #include "editor/uLangPackOptions.h"
 #include "editor/uLangPacksFrame.h"
 #include "editor/uMain.h"
@@ -40,12 +41,19 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
+
+#include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -140,7 +148,7 @@ TEST_F(MainWindow, RecentFoldersSubmenu) {
     QMenu* reopen = w.findChild<QMenu*>("miReopen");
     ASSERT_EQ(reopen->actions().size(), 1); // the open folder is not listed
     EXPECT_EQ(reopen->actions()[0]->text(),
-              QStringLiteral("0:  %1").arg(QString::fromStdString(Work)));
+              QStringLiteral("&0:  %1").arg(QString::fromStdString(Work)));
     reopen->actions()[0]->trigger();
     EXPECT_EQ(w.LangPacks()->WorkDir(), Work);
     EXPECT_EQ(w.findChild<QMenu*>("miReopen")->actions()[0]->objectName(), "mi_ro0");
@@ -199,15 +207,15 @@ TEST_F(MainWindow, InterfaceLanguage) {
     {
         TfMain w;
         w.show();
-        EXPECT_EQ(w.findChild<QMenu*>("miFile")->title(), QString::fromUtf8("Файл"));
+        EXPECT_EQ(w.findChild<QMenu*>("miFile")->title(), QString::fromUtf8("&Файл"));
         QMenu* languages = w.findChild<QMenu*>("miLanguage");
         ASSERT_EQ(languages->actions().size(), 2);
         EXPECT_EQ(languages->actions()[0]->text(), "English");
         EXPECT_TRUE(languages->actions()[1]->isChecked()); // Russian, the default
         languages->actions()[0]->trigger();
-        EXPECT_EQ(w.findChild<QMenu*>("miFile")->title(), "File");
-        EXPECT_EQ(Action(w, "miSaveAll")->text(), "Save Pack");
-        EXPECT_EQ(w.windowTitle(), "Language pack editor"); // built in code, translated too
+        EXPECT_EQ(w.findChild<QMenu*>("miFile")->title(), "&File");
+        EXPECT_EQ(Action(w, "miSaveAll")->text(), "Sa&ve Pack"); // S is taken above it
+        EXPECT_EQ(w.windowTitle(), "Language pack editor");      // built in code, translated too
         EXPECT_TRUE(QString::fromStdString(LockMessage("Boris"))
                         .startsWith("   This language pack is being edited by \"Boris\""));
         w.OpenWorkingFolder(Work);
@@ -219,8 +227,40 @@ TEST_F(MainWindow, InterfaceLanguage) {
     }
     TfMain again; // the next start takes the language from the registry
     again.show();
-    EXPECT_EQ(again.findChild<QMenu*>("miFile")->title(), "File");
+    EXPECT_EQ(again.findChild<QMenu*>("miFile")->title(), "&File");
     EXPECT_EQ(again.App()->GetCurrentPack(), "ENU.lng");
+}
+
+// The interface language is in place when the window is made, before any
+// question of the start-up; Qt's own button texts follow it; a failed
+// opening leaves the plain caption.
+TEST_F(MainWindow, EveryTextInTheChosenLanguage) {
+    const std::string source = std::string(std::getenv("LX_TEST_DATA")) + "/../lang";
+    std::filesystem::create_directories(Dir.File("lang"));
+    for (const char* f : {"RUS.lng", "ENU.lng"})
+        std::filesystem::copy_file(source + "/" + f, Dir.File("lang") + "/" + f);
+    platform::TRegistry().WriteString(platform::TRootKey::HKEY_LOCAL_MACHINE,
+                                      "SOFTWARE\\GLOTRIX\\SHARED", "lang", "ENU.lng");
+    {
+        TfMain w; // not shown yet
+        EXPECT_EQ(w.windowTitle(), "Language pack editor");
+        // No display name: the window system would add it to every window and
+        // dialog title, which then no longer fit.
+        EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
+        UI.Expect(host::TMsgResult::Abort);
+        w.OpenWorkingFolder(Dir.File("nowhere"));
+        ASSERT_EQ(UI.Questions().size(), 1u);
+        EXPECT_TRUE(UI.Questions()[0].Text.startsWith("The resource ["));
+        EXPECT_EQ(w.windowTitle(), "Language pack editor"); // no "- []"
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
+    }
+    platform::TRegistry().WriteString(platform::TRootKey::HKEY_LOCAL_MACHINE,
+                                      "SOFTWARE\\GLOTRIX\\SHARED", "lang", "RUS.lng");
+    TfMain w;
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Редактор языковых пакетов"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString::fromUtf8("&Да"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Retry"),
+              QString::fromUtf8("Повторить"));
 }
 
 // Every text of the packs names a real text of the window, and the Russian
@@ -254,9 +294,10 @@ TEST_F(MainWindow, OwnPacksMatchTheWindow) {
         for (const auto& [prefix, f] : forms)
             if (path.rfind(prefix, 0) == 0)
                 form = f;
-        EXPECT_EQ(GetComponentPropValue(path, host::THostObject(form)),
-                  static_cast<TXMLTreeItem*>(n)->GetText())
-            << path;
+        // The window marks a key in every menu caption ("&").
+        std::u16string shown = GetComponentPropValue(path, host::THostObject(form));
+        std::erase(shown, u'&');
+        EXPECT_EQ(shown, static_cast<TXMLTreeItem*>(n)->GetText()) << path;
         EXPECT_NE(enu.GetItem_F(path), nullptr) << path;
         EXPECT_NE(enu.GetItemValue_(path), static_cast<TXMLTreeItem*>(n)->GetText()) << path;
         ++count;
@@ -337,6 +378,27 @@ TEST_F(MainWindow, ModalModeOkSavesAndCancelDoesNot) {
     EXPECT_TRUE(UI.Questions().empty());
 }
 
+// Ok of the modal mode whose save the user stops (a text the encoding
+// cannot store) keeps the set and the mode: nothing typed is dropped.
+TEST_F(MainWindow, ModalOkWhoseSaveIsStoppedKeepsTheSet) {
+    TfMain w;
+    w.OpenWorkingFolder(Work);
+    w.SetModalMode(true);
+    TXMLTreeItem* enu = w.LangPacks()->Set().GetPack(0); // ANSI
+    static_cast<TXMLTreeItem*>(enu->AddGlobalItem("a"))->SetText(u"ça");
+    UI.Expect(host::TMsgResult::Cancel);
+    w.FinishModal(true);
+    EXPECT_EQ(w.LangPacks()->WorkDir(), Work);
+    EXPECT_TRUE(enu->IsModified());
+    EXPECT_TRUE(w.findChild<QWidget*>("pnlModalBottom")->isVisibleTo(&w));
+    UI.Expect(host::TMsgResult::Yes); // converted to UTF8, saved and written back
+    w.FinishModal(true);
+    EXPECT_TRUE(w.LangPacks()->WorkDir().empty());
+    TXMLTreeItem sent;
+    sent.OpenFromFile(Work + "/ENU.lng");
+    EXPECT_EQ(sent.GetItemValue_("a"), u"ça");
+}
+
 TEST_F(MainWindow, TakingTheSetOver) {
     WriteStr("access", "used", "true", Work + "/share.ini");
     WriteStr("access", "usedby", "someone", Work + "/share.ini");
@@ -344,8 +406,12 @@ TEST_F(MainWindow, TakingTheSetOver) {
     UI.Expect(host::TMsgResult::Ignore);
     w.OpenWorkingFolder(Work);
     EXPECT_FALSE(PackAccessGranted());
+    // The window says that the set is open without its lock, until taken over.
+    EXPECT_TRUE(w.windowTitle().contains(QString::fromUtf8("без блокировки")))
+        << w.windowTitle().toStdString();
     Action(w, "miSetAsEditor")->trigger();
     EXPECT_TRUE(PackAccessGranted());
+    EXPECT_FALSE(w.windowTitle().contains(QString::fromUtf8("без блокировки")));
     EXPECT_EQ(ReadStr("access", "usedby", "", Work + "/share.ini"), GetUserGUID());
 }
 
@@ -371,6 +437,31 @@ TEST(Splash, ShowsWhileActionsRun) {
     EXPECT_FALSE(splash.isVisible());
     ProgressManager().EndAction();
     StartUp().SplashEnabled = true;
+}
+
+// A real question (Qt's message box) during a long action: the splash,
+// which stays on top, steps aside while it is open and comes back after it.
+TEST(Splash, NeverCoversAQuestion) {
+    StartUp().SplashEnabled = true;
+    TfSplash splash;
+    ProgressManager().BeginAction("Загрузка");
+    ASSERT_TRUE(splash.isVisible());
+    bool hiddenWhileAsked = false;
+    bool boxSeen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        boxSeen = box != nullptr;
+        hiddenWhileAsked = !splash.isVisible();
+        if (box)
+            box->close();
+    });
+    host::TQtHostUI real;
+    real.Ask(host::TMsgKind::Warning, "?", host::TMsgButtons::OK);
+    EXPECT_TRUE(boxSeen);
+    EXPECT_TRUE(hiddenWhileAsked);
+    EXPECT_TRUE(splash.isVisible()); // the action still runs
+    ProgressManager().EndAction();
+    EXPECT_FALSE(splash.isVisible());
 }
 
 // The first panels working together: the browser shows the union of the
@@ -552,4 +643,205 @@ TEST_F(MainWindow, ToolBarRowsAndPanelWidthsAreKept) {
     EXPECT_EQ(ReadInt("positions", "fMain.pnlBufHint.Width", 0, ini), 150);
     EXPECT_GT(ReadInt("positions", "fMain.tBarHotKeys.Top", 0, ini),
               ReadInt("positions", "fMain.tbarNet.Top", 0, ini));
+}
+
+// Real processes on one program folder: a second start hands its folder to
+// the running editor and ends; an editor that is killed frees the program
+// folder for the next start.
+TEST_F(MainWindow, OneEditorPerProgramFolder) {
+    Dir.Write("other/RUS.lng", test::kRus);
+    const std::string other = Dir.File("other");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LX_BUS_DIR", QString::fromStdString(Dir.File("bus")));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    auto start = [&](QProcess& p, const std::string& folder) {
+        p.setProcessEnvironment(env);
+        p.start(GLOTRIXED_PATH, {QString::fromStdString("-p" + folder), "-s0"});
+        return p.waitForStarted();
+    };
+    // Waits (with a safety limit) until the condition holds.
+    auto eventually = [](const std::function<bool()>& holds) {
+        for (int i = 0; i < 600 && !holds(); ++i)
+            QTest::qWait(50);
+        return holds();
+    };
+    auto used = [](const std::string& folder) {
+        return ReadStr("access", "used", "false", folder + "/share.ini") == "true";
+    };
+
+    QProcess first;
+    ASSERT_TRUE(start(first, Work));
+    ASSERT_TRUE(eventually([&] { return used(Work); }));
+
+    QProcess second;
+    ASSERT_TRUE(start(second, other));
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    // The running editor opened the folder; the first one was closed properly.
+    EXPECT_TRUE(eventually([&] { return used(other) && !used(Work); }));
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // A crash: the system frees the program folder's lock with the process.
+    {
+        TInstanceLock held;
+        EXPECT_FALSE(held.Acquire());
+        EXPECT_EQ(held.Holder(), first.processId());
+    }
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(30000));
+    {
+        TInstanceLock free;
+        EXPECT_TRUE(free.Acquire());
+    }
+    QProcess third;
+    ASSERT_TRUE(start(third, other));
+    EXPECT_TRUE(eventually([&] {
+        return TempDir::Read(InstanceLockFileName()) == std::to_string(third.processId());
+    }));
+    EXPECT_EQ(third.state(), QProcess::Running);
+    third.kill();
+    third.waitForFinished(30000);
+}
+
+TEST(InstanceRequests, TravelWhole) {
+    const TInstanceRequest r{true, "/a b/\xd0\xbf", "fMain_Caption"};
+    TInstanceRequest back;
+    ASSERT_TRUE(DecodeInstanceRequest(EncodeInstanceRequest(r), back));
+    EXPECT_TRUE(back.HasFolder);
+    EXPECT_EQ(back.Folder, r.Folder);
+    EXPECT_EQ(back.Item, r.Item);
+    const std::string text = EncodeInstanceRequest({false, "", ""});
+    EXPECT_FALSE(DecodeInstanceRequest(text.substr(0, text.size() - 1), back)); // incomplete
+    EXPECT_FALSE(DecodeInstanceRequest("5\nhello", back));
+}
+
+// At the default 750 x 520 window every pack of the list shows, each with
+// its font button and encoding box in sight; the action status is a
+// labelled read-out, not an input field.
+TEST_F(MainWindow, TheDefaultWindowShowsEveryPackAndItsControls) {
+    Dir.Write("work/DEU.lng", "<SYSTEM>\r  <LCID>$0407</LCID>\r</SYSTEM>\r<a>eins</a>\r");
+    Dir.Write("work/UKR.lng", "<SYSTEM>\r  <LCID>$0422</LCID>\r</SYSTEM>\r<a>один</a>\r");
+    TfMain w;
+    w.OpenWorkingFolder(Work);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.size(), QSize(750, 520));
+    auto* scroll = w.findChild<QScrollArea*>("sbxPacks");
+    ASSERT_NE(scroll, nullptr);
+    const QRect view = scroll->viewport()->rect();
+    for (int i = 0; i < 4; ++i) {
+        for (const QString& name :
+             {QStringLiteral("chkPack%1").arg(i), QStringLiteral("bbtnFont%1").arg(i),
+              QStringLiteral("cbxCharset%1").arg(i)}) {
+            auto* c = w.findChild<QWidget*>(name);
+            ASSERT_NE(c, nullptr) << name.toStdString();
+            EXPECT_TRUE(c->isVisible()) << name.toStdString();
+            const QRect inView(c->mapTo(scroll->viewport(), QPoint(0, 0)), c->size());
+            EXPECT_TRUE(view.contains(inView)) << name.toStdString();
+        }
+    }
+    auto* tick = w.findChild<QCheckBox*>("chkPack0");
+    EXPECT_EQ(tick->toolTip(), "DEU - German (Germany)"); // whole, where the row cuts it
+    auto* status = w.findChild<QLineEdit*>("edtStatus");
+    EXPECT_FALSE(status->hasFrame());
+    EXPECT_EQ(status->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(w.findChild<QLabel*>("lblActionStatus")->isVisible());
+}
+
+// Start-up: Qt's own options are not the editor's switches; the variable of
+// -i is selected once the folder is open; a registration that cannot be
+// written is said in a message box.
+TEST_F(MainWindow, StartUpSwitchesAndRegistration) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("LX_BUS_DIR", QString::fromStdString(Dir.File("bus")));
+    QProcess editor;
+    editor.setProcessEnvironment(env);
+    editor.start(GLOTRIXED_PATH,
+                 {QString::fromStdString("-p" + Work), "-platform", "offscreen", "-s0"});
+    ASSERT_TRUE(editor.waitForStarted());
+    for (int i = 0; i < 600 && ReadStr("main", "workdir", "", MainIniFileName()) != Work; ++i)
+        QTest::qWait(50);
+    EXPECT_EQ(ReadStr("main", "workdir", "", MainIniFileName()), Work); // not "latform"
+    editor.kill();
+    editor.waitForFinished(30000);
+
+    TfMain w;
+    w.OpenWorkingFolder(Work);
+    w.SelectStartItem("a");
+    EXPECT_EQ(w.Browser()->GetSelectedVar(), "a");
+
+    Dir.Write("plain-file", "x");
+    const std::string registry = std::getenv("LX_REGISTRY");
+    setenv("LX_REGISTRY", Dir.File("plain-file/registry.ini").c_str(), 1);
+    UI.Expect(host::TMsgResult::Ok);
+    EXPECT_FALSE(RegisterEditor("/opt/GlotrixEd"));
+    setenv("LX_REGISTRY", registry.c_str(), 1);
+    ASSERT_EQ(UI.Questions().size(), 1u);
+    EXPECT_EQ(UI.Questions()[0].Text, "Error creating system registry entry");
+    EXPECT_TRUE(RegisterEditor("/opt/GlotrixEd"));
+}
+
+// Every command is reachable by keyboard: each menu and command has its key
+// (mnemonic), the commands named here have shortcuts shown in their menus,
+// F10 opens the menu bar, Delete in the browser deletes the variable.
+TEST_F(MainWindow, EveryCommandByKeyboard) {
+    TfMain w;
+    w.OpenWorkingFolder(Work);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    std::vector<QAction*> all;
+    std::function<void(const QList<QAction*>&, const QString&)> walk =
+        [&](const QList<QAction*>& actions, const QString& where) {
+            std::set<QChar> keys;
+            for (QAction* a : actions) {
+                if (a->isSeparator() || a->text().isEmpty())
+                    continue;
+                const auto at = a->text().indexOf(QLatin1Char('&'));
+                EXPECT_GE(at, 0) << (where + " > " + a->text()).toStdString();
+                if (at >= 0) {
+                    EXPECT_TRUE(keys.insert(a->text()[at + 1].toLower()).second)
+                        << (where + " > " + a->text()).toStdString(); // one key, one command
+                }
+                all.push_back(a);
+                // The Go menu's packs have Ctrl+1 ... Ctrl+9 instead.
+                if (a->menu() && a->menu()->objectName() != "miLanguage" &&
+                    a->menu()->objectName() != "miGo")
+                    walk(a->menu()->actions(), where + " > " + a->text());
+            }
+        };
+    walk(w.menuBar()->actions(), "menu");
+    EXPECT_GT(all.size(), 30u);
+    for (const char* name : {"miNewPack", "miDeletePack", "miSaveAll", "miOptions", "miRefresh",
+                             "miSynhronizePacks", "miDeleteItem", "miRenameItem", "miAddView",
+                             "miFindView", "miDowloadFromServer", "miUploadToServer", "miExit"})
+        EXPECT_FALSE(Action(w, name)->shortcut().isEmpty()) << name;
+    EXPECT_EQ(Action(w, "miDeleteItem")->shortcut(), QKeySequence(Qt::Key_Delete));
+    for (QAction* go : w.findChild<QMenu*>("miGo")->actions())
+        EXPECT_FALSE(go->shortcut().isEmpty()) << go->text().toStdString();
+
+    QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(w.SearchViewShown());
+    QTest::keyClick(&w, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_FALSE(w.SearchViewShown());
+
+    auto* tree = w.findChild<QTreeWidget*>("TreeView");
+    ASSERT_NE(tree, nullptr);
+    w.Browser()->SelectVar("a");
+    tree->setFocus();
+    UI.Expect(host::TMsgResult::Yes);
+    QTest::keyClick(tree, Qt::Key_Delete);
+    ASSERT_EQ(UI.Questions().size(), 1u);
+    EXPECT_FALSE(w.Browser()->VarExists("a"));
+    // Delete in a text field stays the field's.
+    auto* name = w.findChild<QWidget*>("frVarNameEditor")->findChild<QComboBox*>();
+    if (name && name->lineEdit()) {
+        name->lineEdit()->setFocus();
+        QTest::keyClick(name->lineEdit(), Qt::Key_Delete);
+        EXPECT_EQ(UI.Questions().size(), 1u);
+    }
+
+    QTest::keyClick(&w, Qt::Key_F10);
+    EXPECT_NE(w.menuBar()->activeAction(), nullptr);
 }

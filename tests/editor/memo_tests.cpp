@@ -116,6 +116,31 @@ TEST_F(ValuePanel, ShowsEscapedCharactersAndStoresWhatIsTyped) {
     EXPECT_EQ(Editor(1)->Memo()->toPlainText(), "one\ntwo");
 }
 
+// An ANSI pack (code page 1251) cannot store French accents: the editor of
+// that language says so while they are typed; a UTF8 pack stores everything.
+TEST_F(ValuePanel, CharactersTheEncodingCannotStoreAreNamedWhileTyping) {
+    Packs.GetPack(1)->SetEncoding(TPackEncoding::UTF8);
+    Memo.SetVarPath("LANG_MAIN_TITLE");
+    EXPECT_TRUE(Editor(0)->UnstorableWarning().isEmpty());
+    // Typed as an input method delivers them (key clicks carry ASCII only).
+    for (const char* c : {" ", "é", " ", "à", " ", "ç", " ", "é"})
+        QTest::sendKeyEvent(QTest::Click, Editor(0)->Memo(), Qt::Key_unknown, QString::fromUtf8(c),
+                            Qt::NoModifier);
+    const QString warning = Editor(0)->UnstorableWarning();
+    EXPECT_TRUE(warning.contains("ANSI")) << warning.toStdString();
+    EXPECT_TRUE(warning.endsWith(QString::fromUtf8("é à ç"))) << warning.toStdString();
+    QTest::sendKeyEvent(QTest::Click, Editor(1)->Memo(), Qt::Key_unknown, QString::fromUtf8("é"),
+                        Qt::NoModifier);
+    EXPECT_TRUE(Editor(1)->UnstorableWarning().isEmpty());
+    // Taken out again: the warning goes; shown again for a stored text.
+    Editor(0)->Memo()->setPlainText("Titel");
+    EXPECT_TRUE(Editor(0)->UnstorableWarning().isEmpty());
+    Item(0, "LANG_MAIN_TITLE")->SetText(u"\u00e7a");
+    Memo.SetVarPath("LANG_LT");
+    Memo.SetVarPath("LANG_MAIN_TITLE");
+    EXPECT_FALSE(Editor(0)->UnstorableWarning().isEmpty());
+}
+
 TEST_F(ValuePanel, TypingEndsTheReviewOfThatLanguageOnly) {
     Browser.SetNeedToChange("DEU", "LANG_MAIN_TITLE");
     Browser.SetNeedToChange("ENU", "LANG_MAIN_TITLE");

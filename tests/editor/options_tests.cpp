@@ -145,6 +145,22 @@ TEST_F(PackOptions, AddModeNameRules) {
     EXPECT_EQ(d.Encoding(), 2);
 }
 
+// A new pack is proposed in UTF8 when the ANSI code page (1251 here) cannot
+// write its language's letters.
+TEST_F(PackOptions, ANewPackOutsideTheCodePageIsProposedInUTF8) {
+    TfLangPackOptions d(true, "", 0, 0, {});
+    auto* box = Get<QComboBox>(&d, "cbxLanguage");
+    const struct {
+        unsigned Lcid;
+        int Encoding;
+    } cases[] = {{0x040C, 1}, {0x0419, 0}, {0x0409, 0}, {0x0407, 1}, {0x0411, 1}};
+    for (const auto& c : cases) {
+        box->setCurrentIndex(IndexOfLcid(box, c.Lcid));
+        EXPECT_EQ(d.Encoding(), c.Encoding) << std::hex << c.Lcid;
+    }
+    EXPECT_TRUE(AnsiCoversLanguage(0)); // unknown: nothing to say
+}
+
 TEST_F(PackOptions, EditModeKeepsTheName) {
     struct TCase {
         std::string Name;

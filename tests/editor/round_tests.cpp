@@ -99,7 +99,7 @@ TEST_F(Round, EveryPanelFollowsTheInterfaceLanguage) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Language);
         ChooseLanguage(w, QString::fromLatin1(c.Language));
-        EXPECT_EQ(w.findChild<QMenu*>(QStringLiteral("miFile"))->title(),
+        EXPECT_EQ(w.findChild<QMenu*>(QStringLiteral("miFile"))->title().remove(QLatin1Char('&')),
                   QString::fromUtf8(c.Menu));
         EXPECT_EQ(showAll->itemText(0), QString::fromUtf8(c.ShowAll));
         EXPECT_EQ(packsCaption->text(), QString::fromUtf8(c.Packs));

@@ -116,6 +116,26 @@ TEST(SearchWalk, StopsBeforeTheNextItem) {
     EXPECT_EQ(maximum, 5); // the union's items less one: SYSTEM_ENCODING and SYSTEM count too
 }
 
+// Progress counts the items looked at, whether they match or not.
+TEST(SearchWalk, ReportsTheItemsLookedAt) {
+    auto pack = Pack({{"A", u"1"}, {"B", u"2"}, {"C", u"3"}});
+    TSearchInput input;
+    input.Packs = {pack.get()};
+    input.Ticked = {true};
+    TSearchCriteria none;
+    none.InText = true;
+    none.Text = u"nowhere";
+    std::atomic<bool> stop{false};
+    int walked = 0;
+    const int count = RunSearch(
+        input, none, stop, [](const std::string&, int) {}, [](int) {}, [&](int n) { walked = n; });
+    EXPECT_EQ(walked, count); // nothing matched, everything was looked at
+    stop = true;
+    RunSearch(
+        input, none, stop, [](const std::string&, int) {}, [](int) {}, [&](int n) { walked = n; });
+    EXPECT_EQ(walked, 0);
+}
+
 namespace {
 
 class SearchView : public test::TWorkFolderTest {
@@ -240,6 +260,9 @@ TEST_F(SearchView, StoppingKeepsTheResultsAndClosingWaitsForTheWorker) {
     for (int i = 0; i < list->count(); ++i)
         complete.push_back(list->item(i)->text());
     ASSERT_EQ(complete.size(), 20002u);
+    auto* status = Child<QLabel>(w, "lblSearchStatus");
+    EXPECT_TRUE(status->text().startsWith(QString::fromUtf8("Найдено: 20002 (")))
+        << status->text().toStdString();
 
     search->StartSearch();
     for (int i = 0; i < 500 && list->count() == 0; ++i)
@@ -255,6 +278,11 @@ TEST_F(SearchView, StoppingKeepsTheResultsAndClosingWaitsForTheWorker) {
         ASSERT_EQ(list->item(i)->text(), complete[static_cast<std::size_t>(i)]) << i;
     ASSERT_GT(list->count(), 0);
     EXPECT_EQ(search->GetSelectedVar(), complete[0].toStdString());
+    // A stopped search does not look complete.
+    if (static_cast<std::size_t>(list->count()) < complete.size()) {
+        EXPECT_TRUE(status->text().startsWith(QString::fromUtf8("Поиск остановлен")))
+            << status->text().toStdString();
+    }
 
     // Closing the window with a search running stops it before the set goes.
     search->StartSearch();

@@ -188,6 +188,26 @@ TEST(PackValues, UnstorableCharactersPerEncoding) {
     }
 }
 
+// A multi-byte ANSI code page (932, Shift-JIS): a character below 256 that it
+// holds stays bytes, one it lacks becomes a reference in HTML and is reported
+// for ANSI.
+TEST(PackValues, MultiByteCodePageKeepsWhatItCannotHoldInHtml) {
+    const char* old = std::getenv("LX_ANSI_CODEPAGE");
+    const std::string saved = old ? old : "";
+    setenv("LX_ANSI_CODEPAGE", "932", 1);
+    const std::u16string text = U("°ö 日 &lt;");
+    std::string html;
+    EncodeValueAppend(text, TPackEncoding::HTML, html);
+    EXPECT_EQ(html, "\x81\x8B&#246; &#26085; &#38;lt;");
+    EXPECT_EQ(DecodeValue(html, TPackEncoding::HTML), text);
+    EXPECT_EQ(UnstorableChars(text, TPackEncoding::ANSI), U("ö"));
+    EXPECT_EQ(UnstorableChars(text, TPackEncoding::HTML), u"");
+    if (old)
+        setenv("LX_ANSI_CODEPAGE", saved.c_str(), 1);
+    else
+        unsetenv("LX_ANSI_CODEPAGE");
+}
+
 TEST(PackValues, ReaderDecodingRules) {
     struct TCase {
         TPackEncoding enc;

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -256,8 +257,9 @@ TEST_F(ProgramWindows, DialogBeforeTheMainWindowTakesTheChosenLanguage) {
     EXPECT_TRUE(UI.Questions().empty());
 }
 
-// Qt's own texts (standard buttons, its dialogs) follow the pack's language.
-TEST_F(ProgramWindows, QtsOwnTextsFollowThePack) {
+// Qt's own texts (standard buttons, its dialogs) follow the pack's language,
+// and a language written right to left turns the layout around, and back.
+TEST_F(ProgramWindows, QtsOwnTextsAndTheLayoutDirectionFollowThePack) {
     WriteMainPacks(Lang(""));
     WritePack(Lang("ARA.lng"), 1025, {{"fMain.lblTitle.text", "عملاء"}}, "");
     TMainWindow w;
@@ -270,12 +272,17 @@ TEST_F(ProgramWindows, QtsOwnTextsFollowThePack) {
     w.Main.show();
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("Отмена"));
     EXPECT_EQ(cancelText(), QString::fromUtf8("Отмена"));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
 
     w.App->SetCurrentPack("ARA");
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(w.Main.layoutDirection(), Qt::RightToLeft);
     EXPECT_NE(cancelText(), QString::fromUtf8("Отмена"));
 
     w.App->SetCurrentPack("ENU"); // Qt's own English, left to right
     EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(w.Main.layoutDirection(), Qt::LeftToRight);
 }
 
 #include "program_tests.moc"

@@ -39,6 +39,8 @@ public:
     void ExpectPath(const QString& path, bool cancel = false) { FPaths.push_back({path, cancel}); }
 
     const std::vector<TQuestion>& Questions() const { return FQuestions; }
+    /// Forgets the questions asked so far (a new step of a test starts).
+    void Forget() { FQuestions.clear(); }
     /// Questions still expected but not asked.
     std::size_t Pending() const { return FAnswers.size() + FInputs.size() + FPaths.size(); }
 

@@ -315,6 +315,7 @@ TEST_F(Lxpreview, AppliesPacksToNamesWithUnderscores) {
 <layout class="QVBoxLayout" name="verticalLayout">
 <item><widget class="QLabel" name="label"><property name="text"><string>plain</string></property></widget></item>
 <item><widget class="QLabel" name="label_2"><property name="text"><string>second</string></property></widget></item>
+<item><widget class="QLabel" name="label_3"><property name="text"><string notr="true">host</string></property></widget></item>
 <item><widget class="QPushButton" name="pushButton_3"><property name="text"><string>push</string></property></widget></item>
 <item><widget class="QGroupBox" name="groupBox_4"><property name="title"><string>group</string></property>
  <layout class="QHBoxLayout" name="horizontalLayout_2"><item><widget class="QLabel" name="label_total_sum">
@@ -329,6 +330,9 @@ TEST_F(Lxpreview, AppliesPacksToNamesWithUnderscores) {
     std::map<std::string, std::string> translations;
     for (const auto& [path, value] : texts)
         translations[path] = Translated(value);
+    // An older pack may hold a text Designer marks notr: it is no text of the
+    // form's any more (not dumped), and it does not keep the others from applying.
+    translations["fUnder.label_3.text"] = Translated("host");
     const std::string pack = Dir.File("under.lng");
     WritePack(pack, 1049, translations);
 

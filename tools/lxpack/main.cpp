@@ -49,6 +49,9 @@ commands:
   lcid FILE [N]                show the language identifier, or set it
                                (N decimal, or hexadecimal as $0419 or 0x419)
   check FILE...                parse each file and report the malformed ones
+                               and those with text after a stray end tag
+                               (which every command refuses: a save would
+                               drop it)
   check --consistency MODEL TARGET...
                                every variable a target shares with the model:
                                placeholders, '&' accelerators, leading and
@@ -82,13 +85,14 @@ commands:
 Texts an encoding cannot hold: HTML writes every character the ANSI code
 page lacks as a numeric reference (&#246;) and keeps a literal "&lt;" or
 "&gt;" (its '&' written as &#38;). ANSI writes '?' for what the code page
-lacks, and ANSI and UTF8 read a literal "&lt;" back as '<'. set and encoding
-refuse such texts with exit status 1, naming each variable, unless --force
-is given (then they are written as the encoding makes them).
+lacks, and ANSI and UTF8 read a literal "&lt;" back as '<'. set, encoding
+and resstrings refuse such texts with exit status 1, naming each variable,
+unless --force is given (then they are written as the encoding makes them).
 
 options:
   --sep SEP                    path separator, one character (default _)
-  --force                      write texts the encoding changes (set, encoding)
+  --force                      write texts the encoding changes (set,
+                               encoding, resstrings)
   --help                       show this text
   --version                    show the version
 

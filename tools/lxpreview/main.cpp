@@ -748,6 +748,9 @@ int main(int argc, char** argv) {
             f.Lx->setObjectName(QStringLiteral("lxPreviewForm"));
         }
         // Every component of the form finishes loading now, as when the form is shown.
+        // No program code ran: every value is the design's.
+        for (TLXForm* c : form->findChildren<TLXForm*>())
+            c->SetValuesAreDesigned(true);
         if (!a.Pack.empty()) {
             for (TLXForm* c : form->findChildren<TLXForm*>()) {
                 c->SetStatus(TXMLBaseClass::csWorkAlone);

@@ -1,0 +1,28 @@
+// lxgreeter: the smallest localised form, and a project of the design package
+// that Qt Designer opens with the Glotrix plug-in (greeter.lxproj).
+//   lxgreeter            shows the form
+//   lxgreeter --record   prints the design-time record built into the program
+#include "runtime/uLexivane.h"
+#include "ui_fGreeter.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--record") == 0) {
+        lx::TXMLAppData data;
+        const bool read = lx::XMLAppServer().ReadDataFromResource(data);
+        std::printf("exists %d\nforced %d\npack %s\nfolder %s\nunit %s\n",
+                    read && data.XMLAppExists ? 1 : 0, data.ForcedUseXMLApp ? 1 : 0,
+                    data.CurrentPack.c_str(), data.PackFolder.c_str(), data.UnitFileName.c_str());
+        return read ? 0 : 1;
+    }
+    QApplication app(argc, argv);
+    QWidget window;
+    Ui::fGreeter ui;
+    ui.setupUi(&window);
+    window.show();
+    return QApplication::exec();
+}

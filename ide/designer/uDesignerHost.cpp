@@ -1,0 +1,256 @@
+#include "uDesignerHost.h"
+
+#include "ide/uDsgVars.h"
+
+#include <QDesignerFormEditorInterface>
+#include <QDesignerFormWindowInterface>
+#include <QDesignerFormWindowManagerInterface>
+#include <QDesignerSettingsInterface>
+#include <QDesignerWidgetBoxInterface>
+#include <QToolBar>
+#include <QWidget>
+
+namespace lx::ide::designer {
+
+/// A module: a form window, or a project file (without form editor).
+class TDesignerModule : public IOTAModule, public IOTAFormEditor {
+public:
+    TDesignerModule(QDesignerFormWindowInterface* fw, std::string file)
+        : Window(fw), File(std::move(file)) {}
+
+    std::string FileName() const override {
+        return Window ? Window->fileName().toStdString() : File;
+    }
+    int AddNotifier(TNotifierObject* n) override {
+        Notifiers[Next] = n;
+        return Next++;
+    }
+    void RemoveNotifier(int index) override { Notifiers.erase(index); }
+    int GetModuleFileCount() const override { return Window ? 1 : 0; }
+    IOTAFormEditor* GetModuleFileEditor(int index) override {
+        return Window && index == 0 ? this : nullptr;
+    }
+    bool IsProjectGroup() const override { return false; }
+    bool IsProject() const override { return !Window; }
+
+    void MarkModified() override {
+        if (Window)
+            Window->setDirty(true);
+    }
+    QObject* GetRootComponent() const override {
+        return Window ? Window->mainContainer() : nullptr;
+    }
+    QObject* FindComponent(const void* handle) const override {
+        QWidget* root = Window ? Window->mainContainer() : nullptr;
+        if (!root)
+            return nullptr;
+        if (handle == root)
+            return root;
+        for (QObject* o : root->findChildren<QObject*>())
+            if (o == handle)
+                return o;
+        return nullptr;
+    }
+
+    QPointer<QDesignerFormWindowInterface> Window;
+    std::string File;
+    bool Opened = false;
+    std::map<int, TNotifierObject*> Notifiers;
+    int Next = 0;
+};
+
+TDesignerIDE& DesignerIDE() {
+    static TDesignerIDE* ide = new TDesignerIDE; // lives as long as Designer
+    return *ide;
+}
+
+TDesignerIDE::TDesignerIDE() {
+    SetIDEServices(this);
+}
+
+TDesignerIDE::~TDesignerIDE() {
+    if (BorlandIDEServices() == this)
+        SetIDEServices(nullptr);
+}
+
+void TDesignerIDE::SetCore(QDesignerFormEditorInterface* core) {
+    FCore = core;
+    QDesignerFormWindowManagerInterface* fwm = core->formWindowManager();
+    connect(fwm, &QDesignerFormWindowManagerInterface::formWindowAdded, this,
+            [this](QDesignerFormWindowInterface* fw) { FormAdded(fw); });
+    connect(fwm, &QDesignerFormWindowManagerInterface::formWindowRemoved, this,
+            [this](QDesignerFormWindowInterface* fw) { FormRemoved(fw); });
+    for (int i = 0; i < fwm->formWindowCount(); ++i)
+        FormAdded(fwm->formWindow(i));
+}
+
+void TDesignerIDE::RegisterComponents(const std::string& page,
+                                      const std::vector<std::string>& classes) {
+    for (const std::string& c : classes)
+        FPages[c] = page;
+}
+
+std::string TDesignerIDE::PageOf(const std::string& className) const {
+    auto it = FPages.find(className);
+    return it == FPages.end() ? std::string() : it->second;
+}
+
+int TDesignerIDE::AddNotifier(TNotifierObject* n) {
+    FNotifiers[FNextIndex] = n;
+    return FNextIndex++;
+}
+
+void TDesignerIDE::RemoveNotifier(int index) {
+    FNotifiers.erase(index);
+}
+
+std::string TDesignerIDE::GetRootDirectory() const {
+    return DefaultIDERootDir();
+}
+
+std::string TDesignerIDE::GetEnvironmentOption(const std::string& name) const {
+    if (!FCore || !FCore->settingsManager())
+        return {};
+    QDesignerSettingsInterface* s = FCore->settingsManager();
+    s->beginGroup(QStringLiteral("Glotrix"));
+    const std::string v = s->value(QString::fromStdString(name)).toString().toStdString();
+    s->endGroup();
+    return v;
+}
+
+void TDesignerIDE::SetEnvironmentOption(const std::string& name, const std::string& value) {
+    if (!FCore || !FCore->settingsManager())
+        return;
+    QDesignerSettingsInterface* s = FCore->settingsManager();
+    s->beginGroup(QStringLiteral("Glotrix"));
+    s->setValue(QString::fromStdString(name), QString::fromStdString(value));
+    s->endGroup();
+}
+
+QToolBar* TDesignerIDE::GetToolBar(const std::string& name) const {
+    QWidget* top = FCore ? FCore->topLevel() : nullptr;
+    return top ? top->findChild<QToolBar*>(QString::fromStdString(name)) : nullptr;
+}
+
+TDesignerModule* TDesignerIDE::ModuleOf(QDesignerFormWindowInterface* fw) const {
+    for (const auto& m : FModules)
+        if (m->Window == fw)
+            return m.get();
+    return nullptr;
+}
+
+IOTAModule* TDesignerIDE::FindModule(const std::string& fileName) {
+    for (const auto& m : FModules)
+        if (m->FileName() == fileName)
+            return m.get();
+    auto it = FProjects.find(fileName);
+    return it == FProjects.end() ? nullptr : it->second.get();
+}
+
+// The active project is the one of the active form: the first project file
+// found from the form's folder upwards.
+IOTAProject* TDesignerIDE::GetActiveProject() {
+    if (!FCore)
+        return nullptr;
+    QDesignerFormWindowInterface* fw = FCore->formWindowManager()->activeFormWindow();
+    if (!fw && FCore->formWindowManager()->formWindowCount() > 0)
+        fw = FCore->formWindowManager()->formWindow(0);
+    const std::string project =
+        fw ? TLXProjectFile::FindProjectFile(fw->fileName().toStdString()) : std::string();
+    if (project.empty()) {
+        FActiveProject.reset();
+        return nullptr;
+    }
+    if (!FActiveProject || FActiveProject->FileName() != project)
+        FActiveProject = std::make_unique<TLXProjectFile>(project);
+    else
+        FActiveProject->Reload();
+    return FActiveProject.get();
+}
+
+int TDesignerIDE::GetPageCount() const {
+    return FCore && FCore->widgetBox() ? FCore->widgetBox()->categoryCount() : 0;
+}
+
+std::string TDesignerIDE::GetPageName(int index) const {
+    if (!FCore || !FCore->widgetBox() || index < 0 || index >= GetPageCount())
+        return {};
+    return FCore->widgetBox()->category(index).name().toStdString();
+}
+
+void TDesignerIDE::FireFile(TOTAFileNotification code, const std::string& file) {
+    const auto copy = FNotifiers;
+    for (auto& [i, n] : copy) {
+        bool cancel = false;
+        n->FileNotification(code, file, cancel);
+    }
+}
+
+void TDesignerIDE::FormAdded(QDesignerFormWindowInterface* fw) {
+    if (ModuleOf(fw))
+        return;
+    FModules.push_back(std::make_unique<TDesignerModule>(fw, std::string()));
+    // The file name and the widgets arrive after the window: the module is
+    // opened once its main container is set.
+    connect(fw, &QDesignerFormWindowInterface::mainContainerChanged, this,
+            [this, fw](QWidget*) { FormReady(fw); });
+    connect(fw, &QDesignerFormWindowInterface::fileNameChanged, this, [this, fw](const QString& f) {
+        TDesignerModule* m = ModuleOf(fw);
+        if (!m || !m->Opened || f.isEmpty())
+            return;
+        const auto copy = m->Notifiers;
+        for (auto& [i, n] : copy)
+            n->ModuleRenamed(f.toStdString());
+    });
+    connect(fw, &QDesignerFormWindowInterface::changed, this, [this, fw] {
+        TDesignerModule* m = ModuleOf(fw);
+        if (!m || !m->Opened)
+            return;
+        const auto copy = m->Notifiers;
+        for (auto& [i, n] : copy)
+            n->Modified();
+    });
+    if (fw->mainContainer())
+        FormReady(fw);
+}
+
+void TDesignerIDE::FormReady(QDesignerFormWindowInterface* fw) {
+    TDesignerModule* m = ModuleOf(fw);
+    if (!m || m->Opened)
+        return;
+    m->Opened = true;
+    const std::string file = fw->fileName().toStdString();
+    const std::string project = TLXProjectFile::FindProjectFile(file);
+    if (!project.empty() && !FProjects.count(project)) {
+        FProjects[project] = std::make_unique<TDesignerModule>(nullptr, project);
+        FProjects[project]->Opened = true;
+        FireFile(TOTAFileNotification::ofnFileOpened, project);
+    }
+    FireFile(TOTAFileNotification::ofnFileOpened, file);
+}
+
+bool TDesignerIDE::ProjectHasOtherForms(const std::string& project,
+                                        QDesignerFormWindowInterface* except) const {
+    for (const auto& m : FModules)
+        if (m->Window && m->Window != except &&
+            TLXProjectFile::FindProjectFile(m->FileName()) == project)
+            return true;
+    return false;
+}
+
+void TDesignerIDE::FormRemoved(QDesignerFormWindowInterface* fw) {
+    TDesignerModule* m = ModuleOf(fw);
+    if (!m)
+        return;
+    const std::string file = fw->fileName().toStdString();
+    if (m->Opened)
+        FireFile(TOTAFileNotification::ofnFileClosing, file);
+    const std::string project = TLXProjectFile::FindProjectFile(file);
+    if (!project.empty() && FProjects.count(project) && !ProjectHasOtherForms(project, fw)) {
+        FireFile(TOTAFileNotification::ofnFileClosing, project);
+        FProjects.erase(project);
+    }
+    std::erase_if(FModules, [fw](const auto& mod) { return mod->Window == fw; });
+}
+
+} // namespace lx::ide::designer

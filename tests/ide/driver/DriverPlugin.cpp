@@ -1,0 +1,125 @@
+// A test-only Designer plug-in: once Designer shows its first form, it writes
+// what the design package made of it (the widget box page, the design-time
+// services, the form's components) to $LX_DSG_DRIVER_OUT and ends Designer.
+#include "runtime/uDsgProc.h"
+
+#include <QDesignerFormEditorInterface>
+#include <QDesignerFormEditorPluginInterface>
+#include <QDesignerFormWindowInterface>
+#include <QDesignerFormWindowManagerInterface>
+#include <QDesignerWidgetBoxInterface>
+#include <QDesignerWidgetDataBaseInterface>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+#include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
+
+#include <unistd.h>
+
+namespace {
+
+class TDriverPlugin : public QObject,
+                      public QDesignerCustomWidgetCollectionInterface,
+                      public QDesignerFormEditorPluginInterface {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QDesignerCustomWidgetCollectionInterface")
+    Q_INTERFACES(QDesignerCustomWidgetCollectionInterface QDesignerFormEditorPluginInterface)
+public:
+    QList<QDesignerCustomWidgetInterface*> customWidgets() const override { return {}; }
+    bool isInitialized() const override { return FCore != nullptr; }
+    QAction* action() const override { return nullptr; }
+    QDesignerFormEditorInterface* core() const override { return FCore; }
+
+    void initialize(QDesignerFormEditorInterface* core) override {
+        FCore = core;
+        FOut = qEnvironmentVariable("LX_DSG_DRIVER_OUT");
+        if (!FOut.isEmpty())
+            QTimer::singleShot(0, this, [this] { Poll(); });
+    }
+
+private:
+    void Poll() {
+        QDesignerFormWindowInterface* fw = FCore->formWindowManager()->activeFormWindow();
+        if (fw && fw->mainContainer() && !fw->fileName().isEmpty()) {
+            // Let the components' Loaded run (they wait for the event loop).
+            QTimer::singleShot(200, this, [this, fw] { Report(fw); });
+            return;
+        }
+        if (++FTries > 400)
+            Finish(QStringLiteral("error=no form window\n"));
+        else
+            QTimer::singleShot(50, this, [this] { Poll(); });
+    }
+
+    void Report(QDesignerFormWindowInterface* fw) {
+        QString out;
+        auto line = [&out](const QString& key, const QString& value) {
+            out += key + QLatin1Char('=') + value + QLatin1Char('\n');
+        };
+        QDesignerWidgetBoxInterface* box = FCore->widgetBox();
+        for (int c = 0; c < box->categoryCount(); ++c) {
+            const auto cat = box->category(c);
+            if (cat.name() != QLatin1String("Glotrix"))
+                continue;
+            QStringList names;
+            for (int w = 0; w < cat.widgetCount(); ++w)
+                names << cat.widget(w).name();
+            line(QStringLiteral("page"), names.join(QLatin1Char(',')));
+        }
+        QDesignerWidgetDataBaseInterface* db = FCore->widgetDataBase();
+        for (const char* cls : {"lx::TLXApp", "lx::TLXWebApp"}) {
+            const int i = db->indexOfClassName(QLatin1String(cls));
+            line(QStringLiteral("tooltip.") + QLatin1String(cls),
+                 i < 0 ? QString() : db->item(i)->toolTip());
+            line(QStringLiteral("icon.") + QLatin1String(cls),
+                 i < 0 ? QString()
+                       : QString::number(db->item(i)->icon().availableSizes().value(0).width()));
+        }
+        lx::TDesignServices& s = lx::DesignServices();
+        auto q = [](const std::string& v) { return QString::fromStdString(v); };
+        line(QStringLiteral("designstate"), QString::number(s.DesignState() ? 1 : 0));
+        line(QStringLiteral("project"), q(s.GetProjectDPRFileName()));
+        line(QStringLiteral("exe"), q(s.GetProjectExeFileName()));
+        std::vector<std::string> units;
+        s.GetProjectUnits(units);
+        QStringList u;
+        for (const auto& f : units)
+            u << q(f);
+        line(QStringLiteral("units"), u.join(QLatin1Char(',')));
+        line(QStringLiteral("langfile"), q(s.GetLXCompLangName()));
+        QWidget* root = fw->mainContainer();
+        line(QStringLiteral("form"), root->objectName());
+        line(QStringLiteral("moduleown"),
+             QString::number(s.GetModuleOwn(fw->fileName().toStdString())));
+        if (QWidget* app = root->findChild<QWidget*>(QStringLiteral("lxApp"))) {
+            line(QStringLiteral("app.class"), QLatin1String(app->metaObject()->className()));
+            line(QStringLiteral("app.visible"), QString::number(app->isVisible() ? 1 : 0));
+            line(QStringLiteral("app.unit"), q(s.GetUnitFileName(app)));
+        }
+        lx::TXMLAppDataBlock block{};
+        line(QStringLiteral("record.read"), QString::number(s.ReadDataFromResFile(block) ? 1 : 0));
+        const int unitLenAt = 2 + 4 + block[2] + 4 + block[6 + block[2]];
+        line(QStringLiteral("record.exists"), QString::number(block[0]));
+        line(QStringLiteral("record.unit"),
+             QString::fromUtf8(reinterpret_cast<const char*>(block.data()) + unitLenAt + 4,
+                               block[static_cast<std::size_t>(unitLenAt)]));
+        Finish(out);
+    }
+
+    void Finish(const QString& text) {
+        QFile f(FOut);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text.toUtf8());
+        f.close();
+        // Designer's own shutdown may ask questions; the report is written.
+        ::_exit(0);
+    }
+
+    QDesignerFormEditorInterface* FCore = nullptr;
+    QString FOut;
+    int FTries = 0;
+};
+
+} // namespace
+
+#include "DriverPlugin.moc"
