@@ -7,7 +7,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config git
     libicu-dev
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools libqt6opengl6-dev libgl-dev
-    qt6-translations-l10n qt6-l10n-tools python3
+    qt6-translations-l10n qt6-l10n-tools gettext python3
     designer-qt6
     fonts-dejavu-core
     libgtest-dev libgmock-dev

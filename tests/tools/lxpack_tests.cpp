@@ -34,12 +34,13 @@ struct TResult {
     std::string Out, Err;
 };
 
-// Runs lxpack with `args` in `dir`, standard input from /dev/null. The ANSI code
+// Runs `program` with `args` in `dir`, standard input from /dev/null. The ANSI code
 // page is fixed at 1251 so that the expected ANSI bytes hold whatever the
 // environment of the test run says.
-TResult RunLxpack(const std::string& dir, const std::vector<std::string>& args) {
+TResult RunProgram(const std::string& dir, const std::string& program,
+                   const std::vector<std::string>& args) {
     // Everything the child needs is prepared before fork.
-    std::vector<std::string> argStore{LXPACK_PATH};
+    std::vector<std::string> argStore{program};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argStore)
@@ -111,6 +112,10 @@ TResult RunLxpack(const std::string& dir, const std::vector<std::string>& args) 
     }
     r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
+}
+
+TResult RunLxpack(const std::string& dir, const std::vector<std::string>& args) {
+    return RunProgram(dir, LXPACK_PATH, args);
 }
 
 // Pack lines, each ended by the single CR of the file format.
@@ -899,6 +904,288 @@ TEST_F(Lxpack, SamplePacksPassCheckAndPackageIniNamesTheirVariables) {
             EXPECT_EQ(get.Code, 0) << section << " " << key << ": " << get.Err;
         }
     }
+}
+
+// --- exchange with the other tools ----------------------------------------------
+
+// A model pack and its Russian translation: a dropped placeholder, an
+// accelerator, a text with line breaks, quotes, a tab and a backslash, tags,
+// a variable the translation lacks and one only the translation has.
+const std::string kModel = Lines({
+    "<SYSTEM>",
+    "  <ENCODING>UTF8</ENCODING>",
+    "  <LCID>$0409</LCID>",
+    "</SYSTEM>",
+    "<fMain>",
+    "  <Caption>Open %1 files</Caption>",
+    "  <mnuFile>&File</mnuFile>",
+    "  <lblNote>Line one\r\nLine \"two\"\tand \\ back</lblNote>",
+    "  <lblNew>Only in the model</lblNew>",
+    "</fMain>",
+    "<LANG>",
+    "  <Hello>Hello {name}, &lt;b&gt;you&lt;/b&gt; </Hello>",
+    "</LANG>",
+});
+
+const std::string kTarget = Lines({
+    "<SYSTEM>",
+    "  <ENCODING>UTF8</ENCODING>",
+    "  <LCID>$0419</LCID>",
+    "</SYSTEM>",
+    "<fMain>",
+    "  <Caption>Открыть файлы</Caption>",
+    "  <mnuFile>&Файл</mnuFile>",
+    "  <lblNote>Строка один\r\nСтрока \"два\"\tи \\ назад</lblNote>",
+    "</fMain>",
+    "<LANG>",
+    "  <Hello>Привет {name}, &lt;b&gt;вы&lt;/b&gt; </Hello>",
+    "</LANG>",
+    "<Old>",
+    "  <x>старое</x>",
+    "</Old>",
+});
+
+class LxpackExchange : public Lxpack {
+protected:
+    void SetUp() override {
+        Lxpack::SetUp();
+        Dir.Write("en.lng", kModel);
+        Dir.Write("ru.lng", kTarget);
+        Dir.Write("package.ini", "[lpack_ru]\nneedtochange_fMain_mnuFile=true\n");
+    }
+    TResult Tool(const std::string& program, const std::vector<std::string>& args) const {
+        return RunProgram(Dir.Path(), program, args);
+    }
+    std::string Mark(const std::string& key) const {
+        return lx::platform::TIniFile(Dir.File("package.ini")).ReadString("lpack_ru", key, "");
+    }
+};
+
+TEST_F(LxpackExchange, CheckConsistencyNamesEachProblemAndFailsTheBuild) {
+    TResult r = Run({"check", "--consistency", "en.lng", "ru.lng"});
+    EXPECT_EQ(r.Code, 1) << r.Err;
+    EXPECT_EQ(r.Out, "ru.lng: fMain_Caption: placeholders differ: model %1, translation none\n");
+    Dir.Write("good.lng", kModel);
+    RunOk({"set", "good.lng", "fMain_Caption", "Файлы: %1"});
+    RunOk({"set", "good.lng", "fMain_mnuFile", "Файл"});
+    RunOk({"set", "good.lng", "LANG_Hello", "Hello {name}, <b>you</b> "});
+    r = Run({"--sep", ".", "check", "--consistency", "en.lng", "good.lng", "ru.lng", "none.lng"});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Out,
+              "good.lng: fMain.mnuFile: accelerators differ: model has 1 '&', translation 0\n"
+              "good.lng: fMain.lblNote: translation identical to the model text\n"
+              "good.lng: fMain.lblNew: translation identical to the model text\n"
+              "good.lng: LANG.Hello: translation identical to the model text\n"
+              "ru.lng: fMain.Caption: placeholders differ: model %1, translation none\n");
+    EXPECT_EQ(r.Err, "lxpack: none.lng: no such file\n");
+    RunOk({"set", "ru.lng", "fMain_Caption", "Открыть файлы (%1)"});
+    r = Run({"check", "--consistency", "en.lng", "ru.lng"});
+    EXPECT_EQ(r.Code, 0) << r.Out;
+    EXPECT_EQ(r.Out, "");
+}
+
+// gettext's msgfmt accepts the PO; what msgunfmt reads back from the compiled
+// catalogue imports into the pack changing nothing; the review mark is fuzzy.
+TEST_F(LxpackExchange, PoPassesMsgfmtAndComesBackUnchanged) {
+    RunOk({"export", "--format", "po", "--source", "en.lng", "ru.lng", "-o", "ru.po"});
+    const std::string po = Bytes("ru.po");
+    EXPECT_NE(po.find("#, fuzzy\nmsgctxt \"fMain.mnuFile\"\nmsgid \"&File\"\nmsgstr \"&Файл\"\n"),
+              std::string::npos)
+        << po;
+    EXPECT_NE(po.find("msgctxt \"fMain.lblNote\"\nmsgid \"\"\n\"Line one\\r\\n\"\n"
+                      "\"Line \\\"two\\\"\\tand \\\\ back\"\n"),
+              std::string::npos)
+        << po;
+    EXPECT_NE(po.find("msgctxt \"fMain.lblNew\"\nmsgid \"Only in the model\"\nmsgstr \"\"\n"),
+              std::string::npos)
+        << po;
+    EXPECT_EQ(po.find("Old"), std::string::npos);
+    EXPECT_EQ(po.find("SYSTEM"), std::string::npos);
+
+    TResult r = Tool(MSGFMT_PATH, {"-c", "--check-format", "-o", "ru.mo", "ru.po"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    r = Tool(MSGUNFMT_PATH, {"ru.mo"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find("msgctxt \"fMain.Caption\"\nmsgid \"Open %1 files\"\n"
+                         "msgstr \"Открыть файлы\"\n"),
+              std::string::npos)
+        << r.Out;
+    Dir.Write("back.po", r.Out);
+    const std::string before = Bytes("ru.lng"), marks = Bytes("package.ini");
+    EXPECT_EQ(Output({"import", "back.po", "ru.lng"}),
+              "ru.lng: 0 texts changed, 0 marked for review, 0 review marks cleared\n");
+    EXPECT_EQ(Bytes("ru.lng"), before);
+    EXPECT_EQ(Bytes("package.ini"), marks);
+}
+
+// Every format the pack goes out in comes back into it changing nothing; Qt's
+// lconvert reads the TS and the XLIFF 1.2 file alike, and what it makes of
+// them imports unchanged too (review mark included).
+TEST_F(LxpackExchange, EveryFormatRoundTripsAndQtToolsReadTsAndXliff) {
+    const std::string before = Bytes("ru.lng"), marks = Bytes("package.ini");
+    const std::pair<const char*, const char*> formats[] = {
+        {"po", "ru.po"}, {"xliff12", "ru.xlf"}, {"xliff20", "ru2.xlf"}, {"ts", "ru.ts"}};
+    for (const auto& [format, out] : formats) {
+        RunOk({"export", "--format", format, "--source", "en.lng", "ru.lng", "-o", out});
+        EXPECT_EQ(Output({"import", out, "ru.lng"}),
+                  "ru.lng: 0 texts changed, 0 marked for review, 0 review marks cleared\n")
+            << format;
+        EXPECT_EQ(Bytes("ru.lng"), before) << format;
+        EXPECT_EQ(Bytes("package.ini"), marks) << format;
+    }
+    TResult r = Tool(LCONVERT_PATH, {"-i", "ru.ts", "-o", "from-ts.po"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    r = Tool(LCONVERT_PATH, {"-i", "ru.xlf", "-o", "from-xliff.po"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    // Qt reads a carriage return in XLIFF as XML line-end handling makes it: a
+    // CR LF comes out as LF. Apart from that the two views are the same.
+    std::string qtXliff = Bytes("from-xliff.po"), qtTs = Bytes("from-ts.po");
+    for (std::size_t at; (at = qtTs.find("\\r\\n")) != std::string::npos;)
+        qtTs.replace(at, 4, "\\n");
+    EXPECT_EQ(qtXliff, qtTs);
+    const std::string qt = Bytes("from-ts.po");
+    EXPECT_NE(qt.find("#, fuzzy\nmsgctxt \"fMain.mnuFile|\"\nmsgid \"&File\"\nmsgstr \"&Файл\""),
+              std::string::npos)
+        << qt;
+    EXPECT_EQ(Output({"import", "from-ts.po", "ru.lng"}),
+              "ru.lng: 0 texts changed, 0 marked for review, 0 review marks cleared\n");
+    EXPECT_EQ(Bytes("ru.lng"), before);
+    EXPECT_EQ(Bytes("package.ini"), marks);
+}
+
+// A PO as Poedit saves it: long lines wrapped, units in another order,
+// translator comments and previous strings, the fuzzy flag gone from one
+// unit and set on another, a variable the pack lacked translated.
+TEST_F(LxpackExchange, ImportTakesAPoAsAnEditorWritesIt) {
+    Dir.Write("edited.po",
+              "# Translator: Ivan\n"
+              "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+              "\"Language: ru_RU\\n\"\n\n"
+              "# checked\n#: fMain.lblNew\nmsgctxt \"fMain.lblNew\"\n"
+              "msgid \"Only in the model\"\nmsgstr \"\"\n\"Только \"\n\"в образце\"\n\n"
+              "#. extracted\n#, fuzzy\n#| msgid \"Open files\"\n"
+              "msgctxt \"fMain.Caption\"\nmsgid \"Open %1 files\"\n"
+              "msgstr \"Открыть \"\n\"%1 файлов\"\n\n"
+              "msgctxt \"fMain.mnuFile\"\nmsgid \"&File\"\nmsgstr \"&Файл\"\n\n"
+              "#~ msgctxt \"Gone.y\"\n#~ msgid \"Gone\"\n#~ msgstr \"Нет\"\n");
+    EXPECT_EQ(Output({"import", "edited.po", "ru.lng"}),
+              "ru.lng: 2 texts changed, 1 marked for review, 1 review marks cleared\n");
+    EXPECT_EQ(Output({"get", "ru.lng", "fMain_Caption"}), "Открыть %1 файлов\n");
+    EXPECT_EQ(Output({"get", "ru.lng", "fMain_lblNew"}), "Только в образце\n");
+    EXPECT_EQ(Output({"get", "ru.lng", "fMain_lblNote"}),
+              "Строка один\r\nСтрока \"два\"\tи \\ назад\n");
+    EXPECT_EQ(Mark("needtochange_fMain_Caption"), "true");
+    EXPECT_EQ(Mark("needtochange_fMain_lblNew"), "");
+    EXPECT_EQ(Mark("needtochange_fMain_mnuFile"), "false");
+}
+
+// A file of another pack, a path onto a folder, and a text the pack's encoding
+// cannot hold change nothing, and say why.
+TEST_F(LxpackExchange, ImportRefusesWhatDoesNotBelongAndKeepsThePack) {
+    Dir.Write("ansi.lng", Lines({"<SYSTEM>", "  <ENCODING>ANSI</ENCODING>", "</SYSTEM>", "<fMain>",
+                                 "  <Caption>Окно</Caption>", "</fMain>"}));
+    Dir.Write("other.po", "msgctxt \"Other.x\"\nmsgid \"a\"\nmsgstr \"б\"\n");
+    Dir.Write("folder.po", "msgctxt \"fMain.Caption\"\nmsgid \"a\"\nmsgstr \"Файлы\"\n\n"
+                           "msgctxt \"fMain\"\nmsgid \"a\"\nmsgstr \"б\"\n\n"
+                           "msgctxt \"SYSTEM.ENCODING\"\nmsgid \"UTF8\"\nmsgstr \"ANSI\"\n");
+    Dir.Write("greek.xlf",
+              "<?xml version=\"1.0\"?>\n<xliff version=\"1.2\"><file><body>"
+              "<trans-unit id=\"fMain.Caption\"><source>Window</source>"
+              "<target state=\"translated\">Παράθυρο</target></trans-unit></body></file></xliff>");
+    Dir.Write("broken.ts", "<TS><context><message><source>a</source></context></TS>");
+    const std::string ru = Bytes("ru.lng"), ansi = Bytes("ansi.lng"), marks = Bytes("package.ini");
+    const struct {
+        const char* File;
+        const char* Pack;
+        const char* Error;
+    } cases[] = {
+        {"other.po", "ru.lng",
+         "lxpack: other.po: shares no variable with ru.lng; nothing imported\n"},
+        {"folder.po", "ru.lng",
+         "lxpack: folder.po: not variables of ru.lng; nothing imported:\n  fMain\n  "
+         "SYSTEM.ENCODING\n"},
+        {"greek.xlf", "ansi.lng",
+         "lxpack: ansi.lng: ANSI cannot store these texts (--force writes them anyway):\n"
+         "  fMain.Caption: \"Παράθυο\" cannot be stored\n"},
+        {"broken.ts", "ru.lng",
+         "lxpack: broken.ts: not well-formed XML (</message> expected) at byte 49\n"},
+        {"missing.po", "ru.lng", "lxpack: Cannot open 'missing.po'"},
+    };
+    for (const auto& c : cases) {
+        const TResult r = Run({"import", c.File, c.Pack});
+        EXPECT_EQ(r.Code, 1) << c.File;
+        EXPECT_EQ(r.Err.substr(0, std::string(c.Error).size()), c.Error) << c.File;
+        EXPECT_EQ(r.Out, "") << c.File;
+    }
+    EXPECT_EQ(Bytes("ru.lng"), ru);
+    EXPECT_EQ(Bytes("ansi.lng"), ansi);
+    EXPECT_EQ(Bytes("package.ini"), marks);
+}
+
+// The XLIFF 2.0 file is well formed and valid against the structure of the
+// core schema (xliff > file > unit > segment > source, target).
+TEST_F(LxpackExchange, Xliff20FollowsTheCoreStructure) {
+    Dir.Write("core.xsd", R"(<?xml version="1.0"?>
+<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" elementFormDefault="qualified"
+    xmlns:x="urn:oasis:names:tc:xliff:document:2.0" targetNamespace="urn:oasis:names:tc:xliff:document:2.0">
+  <xs:import namespace="http://www.w3.org/XML/1998/namespace"/>
+  <xs:simpleType name="state"><xs:restriction base="xs:string">
+    <xs:enumeration value="initial"/><xs:enumeration value="translated"/>
+    <xs:enumeration value="reviewed"/><xs:enumeration value="final"/>
+  </xs:restriction></xs:simpleType>
+  <xs:complexType name="text"><xs:simpleContent><xs:extension base="xs:string">
+    <xs:anyAttribute namespace="http://www.w3.org/XML/1998/namespace" processContents="skip"/>
+  </xs:extension></xs:simpleContent></xs:complexType>
+  <xs:element name="xliff"><xs:complexType><xs:sequence>
+    <xs:element name="file" maxOccurs="unbounded"><xs:complexType><xs:sequence>
+      <xs:element name="unit" maxOccurs="unbounded"><xs:complexType><xs:sequence>
+        <xs:element name="segment" maxOccurs="unbounded"><xs:complexType><xs:sequence>
+          <xs:element name="source" type="x:text"/>
+          <xs:element name="target" type="x:text" minOccurs="0"/>
+        </xs:sequence><xs:attribute name="state" type="x:state"/></xs:complexType></xs:element>
+      </xs:sequence><xs:attribute name="id" type="xs:NMTOKEN" use="required"/>
+      <xs:attribute name="name" type="xs:string"/></xs:complexType></xs:element>
+    </xs:sequence><xs:attribute name="id" type="xs:NMTOKEN" use="required"/>
+    <xs:attribute name="original" type="xs:string"/></xs:complexType></xs:element>
+  </xs:sequence>
+  <xs:attribute name="version" type="xs:string" fixed="2.0" use="required"/>
+  <xs:attribute name="srcLang" type="xs:language" use="required"/>
+  <xs:attribute name="trgLang" type="xs:language"/></xs:complexType></xs:element>
+</xs:schema>
+)");
+    RunOk({"export", "--format", "xliff20", "--source", "en.lng", "ru.lng", "-o", "ru.xlf"});
+    const TResult r = Tool(XMLLINT_PATH, {"--noout", "--nonet", "--schema", "core.xsd", "ru.xlf"});
+    EXPECT_EQ(r.Code, 0) << r.Err << Bytes("ru.xlf");
+    const std::string x = Bytes("ru.xlf");
+    EXPECT_NE(x.find("srcLang=\"en-US\" trgLang=\"ru-RU\""), std::string::npos) << x;
+    EXPECT_NE(
+        x.find("<segment state=\"initial\">\n        <source xml:space=\"preserve\">&amp;File"),
+        std::string::npos)
+        << x;
+    EXPECT_NE(x.find(">Line one&#13;\nLine &quot;two&quot;\tand \\ back</source>"),
+              std::string::npos)
+        << x;
+}
+
+// sync adds what the model has and a target lacks, marks it for review, lists
+// what only the target has and removes that with --prune.
+TEST_F(LxpackExchange, SyncAddsMarksListsAndPrunes) {
+    EXPECT_EQ(Output({"sync", "en.lng", "ru.lng"}),
+              "ru.lng: 1 added and marked for review, 1 not in the model\n"
+              "  not in the model: Old_x\n");
+    EXPECT_EQ(Output({"get", "ru.lng", "fMain_lblNew"}), "Only in the model\n");
+    EXPECT_EQ(Output({"get", "ru.lng", "fMain_Caption"}), "Открыть файлы\n");
+    EXPECT_EQ(Mark("needtochange_fMain_lblNew"), "true");
+    EXPECT_EQ(Output({"get", "ru.lng", "Old_x"}), "старое\n");
+    EXPECT_EQ(Output({"--sep", ".", "sync", "--prune", "en.lng", "ru.lng"}),
+              "ru.lng: 0 added and marked for review, 1 not in the model (removed)\n"
+              "  removed: Old.x\n");
+    EXPECT_EQ(Run({"get", "ru.lng", "Old"}).Code, 1);
+    // The added text is the model's own until someone translates it.
+    const TResult r = Run({"check", "--consistency", "en.lng", "ru.lng"});
+    EXPECT_NE(r.Out.find("ru.lng: fMain_lblNew: translation identical to the model text\n"),
+              std::string::npos)
+        << r.Out;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // lxpack: language packs on the command line.
+#include "LxPack.h"
 #include "engine/uEngine.h"
 #include "engine/uPackCodec.h"
 #include "platform/CodePage.h"
@@ -51,6 +52,24 @@ commands:
                                and those with text after a stray end tag
                                (which every command refuses: a save would
                                drop it)
+  check --consistency MODEL TARGET...
+                               every variable a target shares with the model:
+                               placeholders, '&' accelerators, leading and
+                               trailing spaces, line breaks, tags, an empty
+                               text or one left as the model's; "FILE: PATH: message",
+                               exit status 1 when anything is found
+  export --format po|xliff12|xliff20|ts --source MODEL TARGET [-o FILE]
+                               a bilingual file: one unit per variable of the
+                               model, id = its path in the '.' form, review
+                               marks of package.ini beside TARGET as the
+                               format's "needs work" state
+  import FILE TARGET [--force] the translations of FILE (PO, XLIFF or TS, told
+                               by its content) into TARGET, and its review marks
+  sync [--prune] MODEL TARGET... [--force]
+                               adds to each target the variables the model has
+                               and it lacks (the model's text, marked for
+                               review), lists those only the target has and
+                               removes them with --prune
   stats FILE...                counts, encoding and language of each file
   new FILE --encoding E --lcid N
                                create an empty pack
@@ -80,13 +99,10 @@ options:
 exit status: 0 success, 1 failure, 2 usage error
 )";
 
-struct TUsageError {
-    std::string text;
-};
+} // namespace
 
-struct TFailure {
-    std::string text;
-};
+// Shared with the commands in the other files of lxpack (LxPack.h).
+namespace lxpack {
 
 std::string Describe(const std::string& file, const std::exception& e) {
     if (const auto* p = dynamic_cast<const EXMLParseError*>(&e))
@@ -288,6 +304,12 @@ void RefuseLosses(const std::string& file, TPackEncoding e,
         throw TFailure{file + ": " + EncodingName(e) +
                        " cannot store these texts (--force writes them anyway):" + list};
 }
+
+} // namespace lxpack
+
+namespace {
+
+using namespace lxpack;
 
 int CmdDump(const std::vector<std::string>& a, char sep) {
     Need(a, 2, 2);
@@ -630,6 +652,8 @@ int main(int argc, char** argv) {
             return CmdEncoding(args, sep, force);
         if (cmd == "lcid")
             return CmdLcid(args, sep);
+        if (cmd == "check" && args.size() > 1 && args[1] == "--consistency")
+            return CmdConsistency(args, sep);
         if (cmd == "check")
             return CmdCheck(args, sep);
         if (cmd == "stats")
@@ -638,6 +662,12 @@ int main(int argc, char** argv) {
             return CmdNew(args, sep);
         if (cmd == "resstrings")
             return CmdResstrings(args, sep, force);
+        if (cmd == "export")
+            return CmdExport(args);
+        if (cmd == "import")
+            return CmdImport(args, force);
+        if (cmd == "sync")
+            return CmdSync(args, sep, force);
         throw TUsageError{"unknown command '" + cmd + "'"};
     } catch (const TUsageError& u) {
         std::fprintf(stderr, "lxpack: %s\nTry 'lxpack --help'.\n", u.text.c_str());

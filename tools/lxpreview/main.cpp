@@ -4,6 +4,7 @@
 #include "engine/uEngine.h"
 #include "engine/uIni.h"
 #include "engine/uPackCodec.h"
+#include "engine/uReviewMarks.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/Locales.h"
@@ -294,24 +295,6 @@ bool ReadTs(const std::string& fileName, TTsFile& ts, std::string& error) {
 }
 
 // --- packs --------------------------------------------------------------------
-
-std::string EditorPath(std::string path) {
-    std::replace(path.begin(), path.end(), '.', '_');
-    return path;
-}
-
-// Marks variables of a pack for review in package.ini beside it, as the
-// editor reads its review flags.
-bool MarkForReview(const std::string& packFile, const std::vector<std::string>& paths) {
-    if (paths.empty())
-        return true;
-    const std::string ini = (fs::path(packFile).parent_path() / "package.ini").string();
-    const std::string section = "lpack_" + ExtractFilePackName_(packFile);
-    for (const auto& p : paths)
-        if (!WriteStr(section, "needtochange_" + EditorPath(p), "true", ini))
-            return false;
-    return true;
-}
 
 std::unique_ptr<TXMLTreeItem> OpenPack(const std::string& file, std::string& error) {
     auto pack = std::make_unique<TXMLTreeItem>(file);
