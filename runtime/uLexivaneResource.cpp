@@ -4,6 +4,7 @@
 #include "host/uHostUI.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/TempFiles.h"
 #include "uResUtils.h"
 
 #include <cerrno>
@@ -16,8 +17,11 @@ TXMLResource::TXMLResource(QWidget* parent) : TXMLBaseClass(parent) {}
 
 TXMLResource::~TXMLResource() {
     ReleaseCopy();
-    if (FCopyWritten)
-        unlink(CopyFileName().c_str());
+    if (FCopyWritten) {
+        const std::string copy = CopyFileName();
+        unlink(copy.c_str());
+        platform::KeepOnTermination(copy);
+    }
 }
 
 std::string TXMLResource::CopyFileName() {
@@ -41,11 +45,13 @@ bool TXMLResource::ApplyTree(TXMLTreeItem* tree) {
     FActive = true;
     const std::string copy = CopyFileName();
     try {
+        // A program stopped by a signal leaves no copy behind either.
+        platform::RemoveOnTermination(copy);
         platform::WriteFileAtomic(copy, WriteStringBlocks(kTranslatedTableMagic, blocks));
         FCopyWritten = true;
     } catch (const std::exception&) {
-        if (FCopyWritten)
-            unlink(copy.c_str()); // never leave the previous language's copy
+        unlink(copy.c_str()); // never leave the previous language's copy
+        platform::KeepOnTermination(copy);
         FCopyWritten = false;
     }
     return true;

@@ -4,14 +4,17 @@
 #include "platform/Locales.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "platform/TempFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace lx::platform;
@@ -240,4 +243,50 @@ TEST(Locales, IdentifiersNamesAndAbbreviations) {
             russian = all[i].DisplayName == "Russian (Russia)" && all[i].Abbreviation == "RUS";
     }
     EXPECT_TRUE(russian);
+}
+
+namespace {
+
+// Runs a child that creates `file`, watches it, says so through a pipe and
+// waits; the parent stops it with `sig`. Returns the child's wait status.
+int StopWatchingChild(const std::string& file, int sig, bool ownHandler) {
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (ownHandler)
+            signal(sig, [](int) { _exit(7); });
+        lx::platform::WriteFileAtomic(file, "copy");
+        lx::platform::RemoveOnTermination(file);
+        (void)!write(ready[1], "x", 1);
+        for (;;)
+            pause();
+    }
+    char c = 0;
+    (void)!read(ready[0], &c, 1);
+    close(ready[0]);
+    close(ready[1]);
+    kill(pid, sig);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+} // namespace
+
+// A copy the program keeps only while it runs is gone when it is stopped by a
+// signal; a program that handles the signal itself keeps its own handling.
+TEST(TempFiles, RemovedWhenTheProgramIsStopped) {
+    lx::test::TempDir dir;
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        const std::string file = dir.File("prog" + std::to_string(sig) + ".dlng");
+        const int status = StopWatchingChild(file, sig, false);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
+        EXPECT_FALSE(std::filesystem::exists(file)) << sig;
+    }
+    const std::string own = dir.File("own.dlng");
+    const int status = StopWatchingChild(own, SIGTERM, true);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
+    EXPECT_TRUE(std::filesystem::exists(own));
 }
