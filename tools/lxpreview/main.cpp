@@ -297,6 +297,10 @@ bool ReadTs(const std::string& fileName, TTsFile& ts, std::string& error) {
 // --- packs --------------------------------------------------------------------
 
 std::unique_ptr<TXMLTreeItem> OpenPack(const std::string& file, std::string& error) {
+    if (!platform::FileExists(file)) {
+        error = file + ": no such file";
+        return nullptr;
+    }
     auto pack = std::make_unique<TXMLTreeItem>(file);
     try {
         pack->OpenFromFile(file);
@@ -521,10 +525,6 @@ int SavePack(const TArgs& a, std::vector<TLoadedForm>& forms, TTsFile* ts) {
 int UpdatePacks(const TArgs& a, std::vector<TLoadedForm>& forms, TTsFile* ts) {
     int rc = 0;
     for (const auto& file : a.UpdatePacks) {
-        if (!platform::FileExists(file)) {
-            rc = Fail(file + ": no such file");
-            continue;
-        }
         std::string error;
         auto pack = OpenPack(file, error);
         if (!pack) {
@@ -587,10 +587,6 @@ int UpdatePacks(const TArgs& a, std::vector<TLoadedForm>& forms, TTsFile* ts) {
 int CheckPacks(const TArgs& a, const std::vector<TLoadedForm>& forms) {
     int rc = 0;
     for (const auto& file : a.CheckPacks) {
-        if (!platform::FileExists(file)) {
-            rc = Fail(file + ": no such file");
-            continue;
-        }
         std::string error;
         auto pack = OpenPack(file, error);
         if (!pack) {
@@ -709,8 +705,6 @@ int main(int argc, char** argv) {
     if (!a.Pack.empty()) {
         // Relative names are taken from the current folder, not the program's.
         a.Pack = QFileInfo(QString::fromStdString(a.Pack)).absoluteFilePath().toStdString();
-        if (!platform::FileExists(a.Pack))
-            return Fail(a.Pack + ": no such file");
         std::string error;
         if (!OpenPack(a.Pack, error))
             return Fail(error);
