@@ -2,6 +2,7 @@
 
 #include "ide/uDsgVars.h"
 
+#include <QDateTime>
 #include <QDesignerFormEditorInterface>
 #include <QDesignerFormWindowInterface>
 #include <QDesignerFormWindowManagerInterface>
@@ -10,6 +11,7 @@
 #include <QDesignerWidgetBoxInterface>
 #include <QExtensionFactory>
 #include <QExtensionManager>
+#include <QFileInfo>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
@@ -69,6 +71,8 @@ public:
     bool Opened = false;
     // The form has been serialised for writing and the write has not ended.
     bool SavePending = false;
+    // The form file's time stamp at that serialisation (-1: no file yet).
+    qint64 StampBeforeSave = -1;
     std::map<int, TNotifierObject*> Notifiers;
     int Next = 0;
 };
@@ -177,6 +181,13 @@ void TDesignerIDE::ConnectIntegration() {
             });
 }
 
+namespace {
+qint64 FileStamp(const QString& file) {
+    const QFileInfo info(file);
+    return info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1;
+}
+} // namespace
+
 void TDesignerIDE::FormSerialising(QDesignerFormWindowInterface* fw) {
     if (!fw && FCore)
         fw = FCore->formWindowManager()->activeFormWindow();
@@ -184,12 +195,19 @@ void TDesignerIDE::FormSerialising(QDesignerFormWindowInterface* fw) {
     if (!m || !m->Opened || m->SavePending)
         return;
     m->SavePending = true;
-    // A save writes the file and marks the form clean within the same call;
-    // once control is back in the event loop the serialisation was something
+    m->StampBeforeSave = FileStamp(fw->fileName());
+    // A save writes the file and marks the form clean within the same call.
+    // A form that was clean already does not change its clean state, so once
+    // control is back in the event loop a new time stamp of the file tells
+    // that it was saved; an unchanged one, that the serialisation was something
     // else (a backup, a preview), and a later undo to the clean state is no save.
     QTimer::singleShot(0, this, [this, fw] {
-        if (TDesignerModule* mod = ModuleOf(fw))
-            mod->SavePending = false;
+        TDesignerModule* mod = ModuleOf(fw);
+        if (!mod || !mod->SavePending)
+            return;
+        mod->SavePending = false;
+        if (FileStamp(fw->fileName()) != mod->StampBeforeSave)
+            mod->Notify([](TNotifierObject* n) { n->AfterSave(); });
     });
     m->Notify([](TNotifierObject* n) { n->BeforeSave(); });
 }

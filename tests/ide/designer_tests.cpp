@@ -172,13 +172,15 @@ TEST_F(DesignerTest, EditingAFormFiresTheNotificationsInOrder) {
         events.push_back(line);
     }
     // Loading the form announces no component; the paste announces its new
-    // widget with both names empty, the rename both names, and the save is
-    // bracketed by its two notifications.
+    // widget with both names empty, the rename both names, and each save (the
+    // second one of a form already clean) is bracketed by its two notifications.
     const std::vector<std::string> expected = {
         "opened\t" + project,
         "opened\t" + form,
         "component\t" + form + "\tQLabel\t" + pasted + "\t\t",
         "component\t" + form + "\tQPushButton\tbtnQuit\tbtnClose\tbtnQuit",
+        "beforesave\t" + form,
+        "aftersave\t" + form,
         "beforesave\t" + form,
         "aftersave\t" + form,
     };

@@ -2,7 +2,7 @@
 // what the design package made of it (the widget box page, the design-time
 // services, the form's components) to $LX_DSG_DRIVER_OUT and ends Designer.
 // With $LX_DSG_DRIVER_EDIT set it first edits the form as a user would (pastes
-// a copy of a widget, renames another, saves) and reports what it did.
+// a copy of a widget, renames another, saves twice) and reports what it did.
 #include "runtime/uDsgProc.h"
 
 #include <QAction>
@@ -190,9 +190,12 @@ private:
         if (save)
             save->trigger();
         Line(QStringLiteral("saveaction"), QString::number(save ? 1 : 0));
-        Later([this, fw] {
+        Later([this, fw, save] {
             Line(QStringLiteral("dirty.after"), QString::number(fw->isDirty() ? 1 : 0));
-            Finish(FReport);
+            // Saved again while clean: Designer writes the file all the same.
+            if (save)
+                save->trigger();
+            Later([this] { Finish(FReport); });
         });
     }
 
