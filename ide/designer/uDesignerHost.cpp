@@ -2,13 +2,21 @@
 
 #include "ide/uDsgVars.h"
 
+#include <QDateTime>
 #include <QDesignerFormEditorInterface>
 #include <QDesignerFormWindowInterface>
 #include <QDesignerFormWindowManagerInterface>
+#include <QDesignerIntegrationInterface>
 #include <QDesignerSettingsInterface>
 #include <QDesignerWidgetBoxInterface>
+#include <QExtensionFactory>
+#include <QExtensionManager>
+#include <QFileInfo>
+#include <QTimer>
 #include <QToolBar>
+#include <QUndoStack>
 #include <QWidget>
+#include <QtDesigner/QDesignerExtraInfoExtension>
 
 namespace lx::ide::designer {
 
@@ -52,12 +60,78 @@ public:
         return nullptr;
     }
 
+    template <class F> void Notify(F&& callback) {
+        const auto copy = Notifiers; // a callback may add or remove notifiers
+        for (auto& [i, n] : copy)
+            callback(n);
+    }
+
     QPointer<QDesignerFormWindowInterface> Window;
     std::string File;
     bool Opened = false;
+    // The form has been serialised for writing and the write has not ended.
+    bool SavePending = false;
+    // The form file's time stamp at that serialisation (-1: no file yet).
+    qint64 StampBeforeSave = -1;
     std::map<int, TNotifierObject*> Notifiers;
     int Next = 0;
 };
+
+namespace {
+
+// Designer gives no signal before it saves a form. It does ask the core's
+// extra-info extension to add to every form it serialises, and a save
+// serialises the form right before writing it; the main container's own
+// extension tells which form is being written.
+class TSaveWatcher : public QObject, public QDesignerExtraInfoExtension {
+    Q_OBJECT
+    Q_INTERFACES(QDesignerExtraInfoExtension)
+public:
+    TSaveWatcher(QDesignerFormEditorInterface* core, QWidget* widget, QObject* parent)
+        : QObject(parent), FCore(core), FWidget(widget) {}
+    QDesignerFormEditorInterface* core() const override { return FCore; }
+    QWidget* widget() const override { return FWidget; }
+    bool saveUiExtraInfo(DomUI*) override {
+        DesignerIDE().FormSerialising(nullptr);
+        return true;
+    }
+    bool loadUiExtraInfo(DomUI*) override { return true; }
+    bool saveWidgetExtraInfo(DomWidget*) override {
+        if (FWidget)
+            DesignerIDE().FormSerialising(QDesignerFormWindowInterface::findFormWindow(FWidget));
+        return true;
+    }
+    bool loadWidgetExtraInfo(DomWidget*) override { return true; }
+
+private:
+    QDesignerFormEditorInterface* FCore;
+    QPointer<QWidget> FWidget;
+};
+
+class TSaveWatcherFactory : public QExtensionFactory {
+public:
+    TSaveWatcherFactory(QDesignerFormEditorInterface* core, QExtensionManager* manager)
+        : QExtensionFactory(manager), FCore(core) {}
+
+protected:
+    QObject* createExtension(QObject* object, const QString& iid, QObject* parent) const override {
+        if (iid != QLatin1String(Q_TYPEID(QDesignerExtraInfoExtension)))
+            return nullptr;
+        if (object == FCore)
+            return new TSaveWatcher(FCore, nullptr, parent);
+        auto* w = qobject_cast<QWidget*>(object);
+        QDesignerFormWindowInterface* fw =
+            w ? QDesignerFormWindowInterface::findFormWindow(w) : nullptr;
+        if (fw && fw->mainContainer() == w)
+            return new TSaveWatcher(FCore, w, parent);
+        return nullptr;
+    }
+
+private:
+    QDesignerFormEditorInterface* FCore;
+};
+
+} // namespace
 
 TDesignerIDE& DesignerIDE() {
     static TDesignerIDE* ide = new TDesignerIDE; // lives as long as Designer
@@ -80,8 +154,62 @@ void TDesignerIDE::SetCore(QDesignerFormEditorInterface* core) {
             [this](QDesignerFormWindowInterface* fw) { FormAdded(fw); });
     connect(fwm, &QDesignerFormWindowManagerInterface::formWindowRemoved, this,
             [this](QDesignerFormWindowInterface* fw) { FormRemoved(fw); });
+    QExtensionManager* extensions = core->extensionManager();
+    extensions->registerExtensions(new TSaveWatcherFactory(core, extensions),
+                                   Q_TYPEID(QDesignerExtraInfoExtension));
     for (int i = 0; i < fwm->formWindowCount(); ++i)
         FormAdded(fwm->formWindow(i));
+    // The integration exists once Designer's start-up has ended.
+    QTimer::singleShot(0, this, [this] { ConnectIntegration(); });
+}
+
+void TDesignerIDE::ConnectIntegration() {
+    if (FIntegrationConnected || !FCore || !FCore->integration())
+        return;
+    FIntegrationConnected = true;
+    // Every object-name change of a form (cursor, property editor, undo and
+    // redo) comes here after Designer has renamed the object.
+    connect(FCore->integration(), &QDesignerIntegrationInterface::objectNameChanged, this,
+            [this](QDesignerFormWindowInterface* fw, QObject* object, const QString& newName,
+                   const QString& oldName) {
+                TDesignerModule* m = ModuleOf(fw);
+                if (!m || !m->Opened || !object)
+                    return;
+                m->Notify([&](TNotifierObject* n) {
+                    n->ComponentRenamed(object, oldName.toStdString(), newName.toStdString());
+                });
+            });
+}
+
+namespace {
+qint64 FileStamp(const QString& file) {
+    const QFileInfo info(file);
+    return info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1;
+}
+} // namespace
+
+void TDesignerIDE::FormSerialising(QDesignerFormWindowInterface* fw) {
+    if (!fw && FCore)
+        fw = FCore->formWindowManager()->activeFormWindow();
+    TDesignerModule* m = ModuleOf(fw);
+    if (!m || !m->Opened || m->SavePending)
+        return;
+    m->SavePending = true;
+    m->StampBeforeSave = FileStamp(fw->fileName());
+    // A save writes the file and marks the form clean within the same call.
+    // A form that was clean already does not change its clean state, so once
+    // control is back in the event loop a new time stamp of the file tells
+    // that it was saved; an unchanged one, that the serialisation was something
+    // else (a backup, a preview), and a later undo to the clean state is no save.
+    QTimer::singleShot(0, this, [this, fw] {
+        TDesignerModule* mod = ModuleOf(fw);
+        if (!mod || !mod->SavePending)
+            return;
+        mod->SavePending = false;
+        if (FileStamp(fw->fileName()) != mod->StampBeforeSave)
+            mod->Notify([](TNotifierObject* n) { n->AfterSave(); });
+    });
+    m->Notify([](TNotifierObject* n) { n->BeforeSave(); });
 }
 
 void TDesignerIDE::RegisterComponents(const std::string& page,
@@ -198,23 +326,38 @@ void TDesignerIDE::FormAdded(QDesignerFormWindowInterface* fw) {
         TDesignerModule* m = ModuleOf(fw);
         if (!m || !m->Opened || f.isEmpty())
             return;
-        const auto copy = m->Notifiers;
-        for (auto& [i, n] : copy)
-            n->ModuleRenamed(f.toStdString());
+        m->Notify([&](TNotifierObject* n) { n->ModuleRenamed(f.toStdString()); });
     });
     connect(fw, &QDesignerFormWindowInterface::changed, this, [this, fw] {
         TDesignerModule* m = ModuleOf(fw);
         if (!m || !m->Opened)
             return;
-        const auto copy = m->Notifiers;
-        for (auto& [i, n] : copy)
-            n->Modified();
+        m->Notify([](TNotifierObject* n) { n->Modified(); });
     });
+    // A widget managed after the form has loaded is one Designer has just
+    // created (a drop, a paste, or an undone deletion bringing it back); it
+    // already carries its unique name, so it is announced with both names empty.
+    connect(fw, &QDesignerFormWindowInterface::widgetManaged, this, [this, fw](QWidget* w) {
+        TDesignerModule* m = ModuleOf(fw);
+        if (!m || !m->Opened || !w)
+            return;
+        m->Notify([&](TNotifierObject* n) { n->ComponentRenamed(w, {}, {}); });
+    });
+    // Designer marks the form clean right after writing it.
+    if (QUndoStack* history = fw->commandHistory())
+        connect(history, &QUndoStack::cleanChanged, this, [this, fw](bool clean) {
+            TDesignerModule* m = ModuleOf(fw);
+            if (!m || !clean || !m->SavePending)
+                return;
+            m->SavePending = false;
+            m->Notify([](TNotifierObject* n) { n->AfterSave(); });
+        });
     if (fw->mainContainer())
         FormReady(fw);
 }
 
 void TDesignerIDE::FormReady(QDesignerFormWindowInterface* fw) {
+    ConnectIntegration();
     TDesignerModule* m = ModuleOf(fw);
     if (!m || m->Opened)
         return;
@@ -254,3 +397,5 @@ void TDesignerIDE::FormRemoved(QDesignerFormWindowInterface* fw) {
 }
 
 } // namespace lx::ide::designer
+
+#include "uDesignerHost.moc"

@@ -65,7 +65,13 @@ public:
 
     int GetImageIndex(const QObject*) const override { return -1; }
 
+    /// Designer is writing a form's contents (the serialisation that precedes
+    /// a save); fires "before save" for that form. Null: the form is unknown,
+    /// the active one is meant.
+    void FormSerialising(QDesignerFormWindowInterface* fw);
+
 private:
+    void ConnectIntegration();
     void FormAdded(QDesignerFormWindowInterface* fw);
     void FormReady(QDesignerFormWindowInterface* fw);
     void FormRemoved(QDesignerFormWindowInterface* fw);
@@ -81,6 +87,7 @@ private:
     std::vector<std::unique_ptr<TDesignerModule>> FModules;
     std::map<std::string, std::unique_ptr<TDesignerModule>> FProjects;
     std::unique_ptr<TLXProjectFile> FActiveProject;
+    bool FIntegrationConnected = false;
 };
 
 /// The services of the running Designer, created on first use.

@@ -1,6 +1,7 @@
 #include "uLXDesignerPlugin.h"
 
 #include "ide/designer/uDesignerHost.h"
+#include "ide/designer/uNotifyRecorder.h"
 #include "ide/uDsgProcInit.h"
 #include "ide/uResourceString.h"
 #include "runtime/uLexivane.h"
@@ -160,6 +161,7 @@ void TLXDesignerPlugin::initialize(QDesignerFormEditorInterface* core) {
     gInsideDesigner = true;
     DesignerIDE().SetCore(core);
     InstallDesignServices();
+    TNotifyRecorder::InstallFromEnvironment();
 }
 
 bool TLXDesignerPlugin::InsideDesigner() {

@@ -7,19 +7,43 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+const char* const kEditForm = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>fEdit</class>
+ <widget class="QWidget" name="fEdit">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>320</width><height>160</height></rect></property>
+  <widget class="QLabel" name="lblHello">
+   <property name="geometry"><rect><x>8</x><y>8</y><width>120</width><height>24</height></rect></property>
+   <property name="text"><string>Hello!</string></property>
+  </widget>
+  <widget class="QPushButton" name="btnClose">
+   <property name="geometry"><rect><x>8</x><y>40</y><width>120</width><height>24</height></rect></property>
+   <property name="text"><string>Close</string></property>
+  </widget>
+ </widget>
+ <resources/>
+ <connections/>
+</ui>
+)";
+
 class DesignerTest : public lx::test::TempDirTest {
 protected:
     // Copies the example project (Designer rewrites its record) and opens its form.
-    std::map<std::string, std::string> RunDesigner(const std::string& registry) {
+    // With edit set, the driver pastes, renames and saves before it reports.
+    std::map<std::string, std::string> RunDesigner(const std::string& registry, bool edit = false,
+                                                   const std::string& formName = "fGreeter.ui") {
         if (!fs::exists(LX_DESIGNER_EXE))
             return {};
         const fs::path project = Dir.File("greeter");
@@ -27,6 +51,9 @@ protected:
         for (const char* f :
              {"fGreeter.ui", "greeter.lxproj", "greeter.lxres", "lang/RUS.lng", "lang/ENU.lng"})
             fs::copy_file(fs::path(LX_EXAMPLE_DIR) / f, project / f);
+        // Designer pastes only into a container without a layout, which the
+        // example's form lacks: the edits use a small form of their own.
+        Dir.Write("greeter/fEdit.ui", kEditForm);
         Dir.Write("registry.ini", registry);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString tmp = QString::fromStdString(Dir.Path());
@@ -38,11 +65,13 @@ protected:
         env.insert("LX_REGISTRY", tmp + "/registry.ini");
         env.insert("LX_IDE_ROOT", tmp + "/ide");
         env.insert("LX_DSG_DRIVER_OUT", tmp + "/report.txt");
+        env.insert("LX_DSG_NOTIFY_LOG", tmp + "/notify.log");
+        if (edit)
+            env.insert("LX_DSG_DRIVER_EDIT", "1");
         QProcess designer;
         designer.setProcessEnvironment(env);
         designer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        designer.start(LX_DESIGNER_EXE,
-                       {QString::fromStdString((project / "fGreeter.ui").string())});
+        designer.start(LX_DESIGNER_EXE, {QString::fromStdString((project / formName).string())});
         EXPECT_TRUE(designer.waitForStarted());
         if (!designer.waitForFinished(60000)) {
             designer.kill();
@@ -57,6 +86,15 @@ protected:
                 report[line.substr(0, eq)] = line.substr(eq + 1);
         }
         return report;
+    }
+
+    // The notifications the plug-in heard, one tab-separated line each.
+    std::vector<std::string> Notifications() {
+        std::vector<std::string> lines;
+        std::ifstream in(Dir.File("notify.log"));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
     }
 };
 
@@ -103,6 +141,56 @@ TEST_F(DesignerTest, PluginLoadsWithItsPageTextsProjectAndServices) {
         EXPECT_EQ(r["record.exists"], "1");
         EXPECT_EQ(r["record.unit"], form);
     }
+}
+
+TEST_F(DesignerTest, EditingAFormFiresTheNotificationsInOrder) {
+    if (!fs::exists(LX_DESIGNER_EXE))
+        GTEST_SKIP() << "Qt Designer is not installed";
+    auto r = RunDesigner("", /*edit=*/true, "fEdit.ui");
+    ASSERT_FALSE(r.empty()) << "no report from the driver plug-in";
+    EXPECT_EQ(r["error"], "");
+    ASSERT_EQ(r["saveaction"], "1") << "Designer's save action was not found";
+    EXPECT_EQ(r["dirty.before"], "1");
+    EXPECT_EQ(r["dirty.after"], "0");
+    const std::string pasted = r["pasted"];
+    ASSERT_FALSE(pasted.empty()) << "the paste created no widget";
+    ASSERT_EQ(pasted.find(','), std::string::npos) << pasted;
+
+    const std::string project = Dir.File("greeter/greeter.lxproj");
+    const std::string form = Dir.File("greeter/fEdit.ui");
+    std::vector<std::string> events;
+    std::size_t firstModified = 0, opened = 0;
+    for (const std::string& line : Notifications()) {
+        if (line == "opened\t" + form)
+            opened = events.size() + 1;
+        if (line.rfind("modified\t", 0) == 0) {
+            EXPECT_EQ(line, "modified\t" + form);
+            if (!firstModified)
+                firstModified = events.size() + 1;
+            continue;
+        }
+        events.push_back(line);
+    }
+    // Loading the form announces no component; the paste announces its new
+    // widget with both names empty, the rename both names, and each save (the
+    // second one of a form already clean) is bracketed by its two notifications.
+    const std::vector<std::string> expected = {
+        "opened\t" + project,
+        "opened\t" + form,
+        "component\t" + form + "\tQLabel\t" + pasted + "\t\t",
+        "component\t" + form + "\tQPushButton\tbtnQuit\tbtnClose\tbtnQuit",
+        "beforesave\t" + form,
+        "aftersave\t" + form,
+        "beforesave\t" + form,
+        "aftersave\t" + form,
+    };
+    EXPECT_EQ(events, expected);
+    EXPECT_GT(firstModified, opened) << "the edits marked the form modified after it opened";
+
+    std::ifstream saved(form);
+    const std::string contents{std::istreambuf_iterator<char>(saved), {}};
+    EXPECT_NE(contents.find("name=\"btnQuit\""), std::string::npos);
+    EXPECT_NE(contents.find("name=\"" + pasted + "\""), std::string::npos);
 }
 
 } // namespace

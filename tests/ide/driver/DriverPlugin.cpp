@@ -1,19 +1,26 @@
 // A test-only Designer plug-in: once Designer shows its first form, it writes
 // what the design package made of it (the widget box page, the design-time
 // services, the form's components) to $LX_DSG_DRIVER_OUT and ends Designer.
+// With $LX_DSG_DRIVER_EDIT set it first edits the form as a user would (pastes
+// a copy of a widget, renames another, saves twice) and reports what it did.
 #include "runtime/uDsgProc.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDesignerFormEditorInterface>
 #include <QDesignerFormEditorPluginInterface>
+#include <QDesignerFormWindowCursorInterface>
 #include <QDesignerFormWindowInterface>
 #include <QDesignerFormWindowManagerInterface>
 #include <QDesignerWidgetBoxInterface>
 #include <QDesignerWidgetDataBaseInterface>
 #include <QFile>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
 
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -33,8 +40,24 @@ public:
     void initialize(QDesignerFormEditorInterface* core) override {
         FCore = core;
         FOut = qEnvironmentVariable("LX_DSG_DRIVER_OUT");
-        if (!FOut.isEmpty())
-            QTimer::singleShot(0, this, [this] { Poll(); });
+        FEdit = !qEnvironmentVariable("LX_DSG_DRIVER_EDIT").isEmpty();
+        if (FOut.isEmpty())
+            return;
+        QTimer::singleShot(0, this, [this] { Poll(); });
+        // A message box of Designer's would wait for a user for ever: report
+        // it as the error and end.
+        auto* watchdog = new QTimer(this);
+        connect(watchdog, &QTimer::timeout, this, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                QStringList texts;
+                for (QLabel* l : modal->findChildren<QLabel*>())
+                    if (!l->text().isEmpty())
+                        texts << l->text();
+                Finish(FReport + QStringLiteral("error=a dialog opened: ") +
+                       texts.join(QLatin1Char(' ')).simplified() + QLatin1Char('\n'));
+            }
+        });
+        watchdog->start(500);
     }
 
 private:
@@ -103,7 +126,77 @@ private:
         line(QStringLiteral("record.unit"),
              QString::fromUtf8(reinterpret_cast<const char*>(block.data()) + unitLenAt + 4,
                                block[static_cast<std::size_t>(unitLenAt)]));
-        Finish(out);
+        if (!FEdit) {
+            Finish(out);
+            return;
+        }
+        FReport = out;
+        Paste(fw);
+    }
+
+    // Designer updates its actions' enabled states from the event loop, so
+    // each step waits for the loop before the next one.
+    void Later(std::function<void()> step) { QTimer::singleShot(100, this, std::move(step)); }
+
+    void Line(const QString& key, const QString& value) {
+        FReport += key + QLatin1Char('=') + value + QLatin1Char('\n');
+    }
+
+    QStringList WidgetNames(QDesignerFormWindowInterface* fw) const {
+        QStringList names;
+        for (QWidget* w : fw->mainContainer()->findChildren<QWidget*>())
+            if (fw->isManaged(w))
+                names << w->objectName();
+        return names;
+    }
+
+    void Paste(QDesignerFormWindowInterface* fw) {
+        QDesignerFormWindowManagerInterface* fwm = FCore->formWindowManager();
+        fwm->setActiveFormWindow(fw);
+        fw->clearSelection(false);
+        fw->selectWidget(fw->mainContainer()->findChild<QWidget*>(QStringLiteral("lblHello")));
+        Later([this, fw, fwm] {
+            FBefore = WidgetNames(fw);
+            fwm->action(QDesignerFormWindowManagerInterface::CopyAction)->trigger();
+            Later([this, fw, fwm] {
+                fwm->action(QDesignerFormWindowManagerInterface::PasteAction)->trigger();
+                Later([this, fw] {
+                    QStringList added;
+                    for (const QString& n : WidgetNames(fw))
+                        if (!FBefore.contains(n))
+                            added << n;
+                    Line(QStringLiteral("pasted"), added.join(QLatin1Char(',')));
+                    Rename(fw);
+                });
+            });
+        });
+    }
+
+    void Rename(QDesignerFormWindowInterface* fw) {
+        QWidget* button = fw->mainContainer()->findChild<QWidget*>(QStringLiteral("btnClose"));
+        if (button)
+            fw->cursor()->setWidgetProperty(button, QStringLiteral("objectName"),
+                                            QStringLiteral("btnQuit"));
+        Later([this, fw] { Save(fw); });
+    }
+
+    void Save(QDesignerFormWindowInterface* fw) {
+        QAction* save = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            for (QAction* a : w->actions())
+                if (a->objectName() == QLatin1String("__qt_save_form_action"))
+                    save = a;
+        Line(QStringLiteral("dirty.before"), QString::number(fw->isDirty() ? 1 : 0));
+        if (save)
+            save->trigger();
+        Line(QStringLiteral("saveaction"), QString::number(save ? 1 : 0));
+        Later([this, fw, save] {
+            Line(QStringLiteral("dirty.after"), QString::number(fw->isDirty() ? 1 : 0));
+            // Saved again while clean: Designer writes the file all the same.
+            if (save)
+                save->trigger();
+            Later([this] { Finish(FReport); });
+        });
     }
 
     void Finish(const QString& text) {
@@ -118,6 +211,9 @@ private:
     QDesignerFormEditorInterface* FCore = nullptr;
     QString FOut;
     int FTries = 0;
+    bool FEdit = false;
+    QString FReport;
+    QStringList FBefore;
 };
 
 } // namespace
