@@ -162,6 +162,7 @@ sAlreadyRunning	The editor is already running with the program folder [%s] (proc
 sCannotLockProgramFolder	The program folder [%s] cannot be taken by this editor: %s
 sUnstorableQ	The language pack [%s] in the encoding %s cannot store the characters: %s (variables: %s).\r\nYes: convert the pack to UTF8 and save.\r\nNo: save as it is; these characters are lost.\r\nCancel: do not save.
 sEditorUnstorable	The encoding %s will not store: %s
+sEditorInconsistent	Inconsistent with %s: %s
 sWithoutLock	%s (opened without the lock: changes may overwrite someone else's)
 sSearchFound	Found: %s
 sSearchDone	Found: %s (all variables looked at: %s)
