@@ -112,6 +112,7 @@ fStartUp.lblPrompt.text	Выберите один из предложеных в
 fStartUp.rbtnDefault.text	Загрузить проект по умолчанию	Load the default project
 fStartUp.rbtnOther.text	Загрузить другой проект	Load another project
 fStartUp.rbtnEmpty.text	Начать с пустого проекта	Start with an empty project
+fOptions.lblModelPack.text	Язык-образец для проверки переводов:	Model language for checking translations:
 fLangPackOptions.lblNameExists.text	Пакет с таким именем уже существует.	A pack with this name exists already.
 fLangPackOptions.lblNameInvalid.text	Имя пакета не может содержать символы \ / : * ? " < > |.	A pack name cannot hold the characters \ / : * ? " < > |.
 fLangPackOptions.chkUseISO3.text	Использовать ISO3 базового языка	Use the ISO3 name of the base language
@@ -191,6 +192,8 @@ sAddPackCaption	Add new language pack
 sEditPackCaption	Edit language pack options
 sOptionsCaption	Settings
 sBytesUnit	B
+sModelFirstTicked	the first ticked language
+sCannotSaveSetting	The setting could not be written to the file [%s]
 sChooseHostApp	Host application
 sCNWizardCaption	Variable name change wizard
 sOldNameHeader	Old name

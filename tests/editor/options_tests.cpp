@@ -4,6 +4,7 @@
 // window's commands and -l start that open them.
 #include "ModalDialog.h"
 #include "WorkFolderTest.h"
+#include "editor/frames/uVarMemo.h"
 #include "editor/uLangPackOptions.h"
 #include "editor/uLangPacks.h"
 #include "editor/uLangPacksFrame.h"
@@ -319,6 +320,60 @@ TEST_F(Options, APageGivenCannotBeLeft) {
         QTest::keyClick(pages, Qt::Key_Tab, Qt::ControlModifier);
         EXPECT_EQ(pages->currentIndex(), page < 0 ? 0 : 1) << page;
     }
+}
+
+// The language the others are checked against: "the first ticked" or a pack
+// of the set, kept in main.ini on Ok only.
+TEST_F(Options, ModelLanguageIsKeptOnOk) {
+    const auto items = [](QComboBox* box) {
+        QStringList r;
+        for (int i = 0; i < box->count(); ++i)
+            r << box->itemText(i);
+        return r;
+    };
+    const QString first = QString::fromUtf8("первый отмеченный язык");
+    {
+        TfOptions d(&Set, 1);
+        Show(d);
+        auto* box = Get<QComboBox>(&d, "cbxModelPack");
+        EXPECT_EQ(items(box), (QStringList{first, "ENU", "RUS"}));
+        EXPECT_EQ(box->currentIndex(), 0);
+        box->setCurrentIndex(2);
+        Click(&d, "btnCancel");
+        EXPECT_EQ(ConsistencyModelPack(), "");
+        box->setCurrentIndex(2);
+        Click(&d, "btnOk");
+    }
+    EXPECT_EQ(ConsistencyModelPack(), "RUS");
+    EXPECT_NE(TempDir::Read(MainIniFileName()).find("ConsistencyModelPack=RUS"), std::string::npos);
+    EXPECT_EQ(ConsistencyModelIndex(Set), 1);
+    {
+        // A chosen pack the set lacks stays offered and chosen.
+        ASSERT_TRUE(SetConsistencyModelPack("ITA"));
+        TfOptions d(&Set, 1);
+        auto* box = Get<QComboBox>(&d, "cbxModelPack");
+        EXPECT_EQ(items(box), (QStringList{first, "ENU", "RUS", "ITA"}));
+        EXPECT_EQ(box->currentText(), "ITA");
+        Click(&d, "btnOk");
+        EXPECT_EQ(ConsistencyModelPack(), "ITA");
+        EXPECT_EQ(ConsistencyModelIndex(Set), 0); // the first ticked pack meanwhile
+    }
+    {
+        // Removing the chosen pack keeps the choice; back to the first ticked.
+        ASSERT_TRUE(SetConsistencyModelPack("enu"));
+        TfOptions d(&Set, 1);
+        Show(d);
+        auto* box = Get<QComboBox>(&d, "cbxModelPack");
+        EXPECT_EQ(box->currentText(), "ENU");
+        ClickRow(List(d), 0);
+        UI.Expect(host::TMsgResult::Yes);
+        Click(&d, "btnRemove");
+        EXPECT_EQ(items(box), (QStringList{first, "RUS", "ENU"}));
+        EXPECT_EQ(box->currentText(), "ENU");
+        box->setCurrentIndex(0);
+        Click(&d, "btnOk");
+    }
+    EXPECT_EQ(ConsistencyModelPack(), "");
 }
 
 TEST_F(Options, IntegrationPageEnablesItsFields) {
