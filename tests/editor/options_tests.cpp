@@ -4,6 +4,8 @@
 // window's commands and -l start that open them.
 #include "ModalDialog.h"
 #include "WorkFolderTest.h"
+#include "editor/frames/uBrowser.h"
+#include "editor/frames/uTextEditor.h"
 #include "editor/frames/uVarMemo.h"
 #include "editor/uLangPackOptions.h"
 #include "editor/uLangPacks.h"
@@ -419,6 +421,31 @@ TEST_F(MainDialogs, NewPackCommandAddsThePackWithItsLanguage) {
     auto* row = w.findChild<QCheckBox*>("chkPack2");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->text(), "DEU - German (Germany)");
+}
+
+// A model language chosen in the options takes effect in the value panel at
+// once: the other language's editor names what its text breaks.
+TEST_F(MainDialogs, OptionsModelLanguageReachesTheValuePanel) {
+    Dir.Write("work/ENU.lng", "<SYSTEM>\r  <LCID>$0409</LCID>\r</SYSTEM>\r<a>%1 one</a>\r");
+    TfMain w;
+    w.OpenWorkingFolder(Work);
+    w.Browser()->SelectVar("a");
+    TfrVarMemo* memo = w.VarMemo();
+    ASSERT_NE(memo->Editor(0), nullptr);
+    ASSERT_NE(memo->Editor(1), nullptr);
+    // ENU, the first ticked, is the model: the Russian text lacks its %1.
+    EXPECT_TRUE(memo->Editor(0)->InconsistencyWarning().isEmpty());
+    EXPECT_TRUE(memo->Editor(1)->InconsistencyWarning().contains("placeholders differ"));
+    Dialogs.On("fOptions", [](QDialog* d) {
+        Get<QComboBox>(d, "cbxModelPack")->setCurrentText("RUS");
+        Click(d, "btnOk");
+    });
+    w.findChild<QAction*>("miOptions")->trigger();
+    EXPECT_EQ(ConsistencyModelPack(), "RUS");
+    const QString warning = memo->Editor(0)->InconsistencyWarning();
+    EXPECT_TRUE(warning.contains("RUS") && warning.contains("placeholders differ"))
+        << warning.toStdString();
+    EXPECT_TRUE(memo->Editor(1)->InconsistencyWarning().isEmpty());
 }
 
 TEST_F(MainDialogs, OptionsCommandRepaintsThePackList) {
