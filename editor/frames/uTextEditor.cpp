@@ -86,7 +86,7 @@ TfrTextEditor::TfrTextEditor(QWidget* parent) : QWidget(parent) {
     FInconsistent->setObjectName(QStringLiteral("lblInconsistent"));
     FInconsistent->setStyleSheet(QStringLiteral("color: rgb(192, 96, 0);"));
     FInconsistent->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    FInconsistent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FInconsistent->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     FInconsistent->hide();
     strip->addWidget(FCheck);
     strip->addWidget(FMarkLabel);
