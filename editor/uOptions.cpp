@@ -8,8 +8,10 @@
 #include "runtime/uResourceString.h"
 #include "uLangPackOptions.h"
 #include "uTypes.h"
+#include "uVars.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,6 +30,8 @@ namespace lx::editor {
 LX_RESOURCESTRING(sOptionsCaption, "Настройки");
 LX_RESOURCESTRING(sBytesUnit, "B");
 LX_RESOURCESTRING(sChooseHostApp, "Host application");
+LX_RESOURCESTRING(sModelFirstTicked, "первый отмеченный язык");
+LX_RESOURCESTRING(sCannotSaveSetting, "Не удалось записать настройку в файл [%s]");
 
 namespace {
 
@@ -102,6 +106,18 @@ TfOptions::TfOptions(ILangPack* packs, int page, QWidget* parent) : QDialog(pare
     packButtons->addStretch();
     packsLayout->addLayout(packButtons);
     packagesLayout->addWidget(packsGroup);
+    // Every other language's texts are checked against this one's (the value
+    // panel's warnings and the search for inconsistent texts).
+    auto* modelRow = new QHBoxLayout;
+    auto* modelLabel =
+        new QLabel(QString::fromUtf8("Язык-образец для проверки переводов:"), packages);
+    modelLabel->setObjectName(QStringLiteral("lblModelPack"));
+    FModelPack = new QComboBox(packages);
+    FModelPack->setObjectName(QStringLiteral("cbxModelPack"));
+    modelLabel->setBuddy(FModelPack);
+    modelRow->addWidget(modelLabel);
+    modelRow->addWidget(FModelPack, 1);
+    packagesLayout->addLayout(modelRow);
     FPages->addTab(packages, QStringLiteral("Packages"));
 
     // Integration: the choices are offered but nothing keeps or uses them yet.
@@ -146,7 +162,10 @@ TfOptions::TfOptions(ILangPack* packs, int page, QWidget* parent) : QDialog(pare
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        SaveModelPack();
+        accept();
+    });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     connect(FList, &QTreeWidget::itemSelectionChanged, this, &TfOptions::UpdateButtons);
@@ -158,6 +177,7 @@ TfOptions::TfOptions(ILangPack* packs, int page, QWidget* parent) : QDialog(pare
 
     FillProject();
     FillPacks();
+    FillModelPacks();
     if (page >= 0 && page < FPages->count()) {
         FPages->setCurrentIndex(page);
         for (int i = 0; i < FPages->count(); ++i)
@@ -168,6 +188,34 @@ TfOptions::TfOptions(ILangPack* packs, int page, QWidget* parent) : QDialog(pare
     UpdateButtons();
     auto* lx = new TLXForm(this); // the dialog's texts in the editor's language
     lx->setObjectName(QStringLiteral("lxForm"));
+}
+
+// "The first ticked language", then the packs of the set; a chosen pack the
+// set no longer has stays offered so that Ok does not drop the choice.
+void TfOptions::FillModelPacks() {
+    const QString chosen = FModelPack->count() > 0 ? FModelPack->currentData().toString()
+                                                   : QString::fromStdString(ConsistencyModelPack());
+    FModelPack->clear();
+    FModelPack->addItem(sModelFirstTicked(), QString());
+    QStringList names;
+    if (FPacks)
+        for (const std::string& n : FPacks->GetPackNames(false))
+            names << QString::fromStdString(n);
+    if (!chosen.isEmpty() && !names.contains(chosen, Qt::CaseInsensitive))
+        names << chosen;
+    for (const QString& n : names)
+        FModelPack->addItem(n, n);
+    int at = 0;
+    for (int i = 1; i < FModelPack->count(); ++i)
+        if (FModelPack->itemData(i).toString().compare(chosen, Qt::CaseInsensitive) == 0)
+            at = i;
+    FModelPack->setCurrentIndex(at);
+}
+
+void TfOptions::SaveModelPack() {
+    const std::string chosen = FModelPack->currentData().toString().toStdString();
+    if (chosen != ConsistencyModelPack() && !SetConsistencyModelPack(chosen))
+        host::HostUI().ShowError(FillText(sCannotSaveSetting(), {MainIniFileName()}));
 }
 
 std::string TfOptions::ProjectFolder(ILangPack* packs) {
@@ -227,6 +275,7 @@ void TfOptions::AddPack() {
     pack->SetLCID(lcid);
     pack->SetEncoding(static_cast<TPackEncoding>(encoding));
     FillPacks();
+    FillModelPacks();
     FillProject();
 }
 
@@ -253,6 +302,7 @@ void TfOptions::RemovePack() {
         return;
     FPacks->DeletePack(item->data(0, Qt::UserRole).toInt());
     FillPacks(); // the packs that remain, with their current indices
+    FillModelPacks();
     FillProject();
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // The options dialog: facts of the open project, the list of packs with
-// add, edit and remove (acting on the pack set at once), and the
-// integration page.
+// add, edit and remove (acting on the pack set at once), the language the
+// others are checked against, and the integration page.
 
 #include <QDialog>
 
 #include <string>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +35,8 @@ public:
 private:
     void FillProject();
     void FillPacks();
+    void FillModelPacks();
+    void SaveModelPack();
     void UpdateButtons();
     void AddPack();
     void EditPack();
@@ -47,6 +50,7 @@ private:
     QPushButton* FAdd;
     QPushButton* FEdit;
     QPushButton* FRemove;
+    QComboBox* FModelPack; // the language the others are checked against
     QCheckBox* FIntegrate;
     QLabel* FHostLabel;
     QLineEdit* FHostApp;

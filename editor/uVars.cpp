@@ -75,6 +75,18 @@ bool WriteBoolSetting(const std::string& section, const std::string& key, bool v
     return WriteBool(section, key, value, MainIniFileName());
 }
 
+namespace {
+constexpr char kConsistencyModelKey[] = "ConsistencyModelPack";
+}
+
+std::string ConsistencyModelPack() {
+    return ReadStr("settings", kConsistencyModelKey, "", MainIniFileName());
+}
+
+bool SetConsistencyModelPack(const std::string& name) {
+    return WriteStr("settings", kConsistencyModelKey, name, MainIniFileName());
+}
+
 bool CNWizardAutoOpen() {
     return ReadBoolSetting("settings", "fMain.miCNWizardAutoOpen.Checked",
                            kCNWizardAutoOpenDefault);

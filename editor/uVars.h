@@ -43,6 +43,11 @@ bool WriteBoolSetting(const std::string& section, const std::string& key, bool v
 /// wizard after a move (on unless switched off).
 bool CNWizardAutoOpen();
 constexpr bool kCNWizardAutoOpenDefault = true;
+/// [settings] ConsistencyModelPack: the name of the pack whose texts the other
+/// languages are checked against (placeholders, accelerators, spaces...);
+/// empty: the first ticked pack.
+std::string ConsistencyModelPack();
+bool SetConsistencyModelPack(const std::string& name);
 
 /// The program entry's requests: "-silent", "-reg", "-unreg" (exact, case-sensitive).
 struct TEntryRequest {

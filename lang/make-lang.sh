@@ -84,6 +84,7 @@ fMain.lblSearchType.text	Искать:	Look for:
 fMain.cbxSearchType.Items.0.text	Все элементы	All items
 fMain.cbxSearchType.Items.1.text	Элементы которые требуют редактирования	Items that need editing
 fMain.cbxSearchType.Items.2.text	Переменные не имеющие аналогов на всех языках	Variables missing in some language
+fMain.cbxSearchType.Items.3.text	Переменные, не согласующиеся с образцом	Variables inconsistent with the model
 fMain.cbxSearchInVariables.text	Искать в имени переменной:	Look in the variable name:
 fMain.cbxSearchInText.text	Искать текст:	Look for the text:
 fMain.btnAction.text	Поиск	Search
@@ -111,6 +112,7 @@ fStartUp.lblPrompt.text	Выберите один из предложеных в
 fStartUp.rbtnDefault.text	Загрузить проект по умолчанию	Load the default project
 fStartUp.rbtnOther.text	Загрузить другой проект	Load another project
 fStartUp.rbtnEmpty.text	Начать с пустого проекта	Start with an empty project
+fOptions.lblModelPack.text	Язык-образец для проверки переводов:	Model language for checking translations:
 fLangPackOptions.lblNameExists.text	Пакет с таким именем уже существует.	A pack with this name exists already.
 fLangPackOptions.lblNameInvalid.text	Имя пакета не может содержать символы \ / : * ? " < > |.	A pack name cannot hold the characters \ / : * ? " < > |.
 fLangPackOptions.chkUseISO3.text	Использовать ISO3 базового языка	Use the ISO3 name of the base language
@@ -162,6 +164,7 @@ sAlreadyRunning	The editor is already running with the program folder [%s] (proc
 sCannotLockProgramFolder	The program folder [%s] cannot be taken by this editor: %s
 sUnstorableQ	The language pack [%s] in the encoding %s cannot store the characters: %s (variables: %s).\r\nYes: convert the pack to UTF8 and save.\r\nNo: save as it is; these characters are lost.\r\nCancel: do not save.
 sEditorUnstorable	The encoding %s will not store: %s
+sEditorInconsistent	Inconsistent with %s: %s
 sWithoutLock	%s (opened without the lock: changes may overwrite someone else's)
 sSearchFound	Found: %s
 sSearchDone	Found: %s (all variables looked at: %s)
@@ -189,6 +192,8 @@ sAddPackCaption	Add new language pack
 sEditPackCaption	Edit language pack options
 sOptionsCaption	Settings
 sBytesUnit	B
+sModelFirstTicked	the first ticked language
+sCannotSaveSetting	The setting could not be written to the file [%s]
 sChooseHostApp	Host application
 sCNWizardCaption	Variable name change wizard
 sOldNameHeader	Old name

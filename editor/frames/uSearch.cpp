@@ -3,9 +3,11 @@
 #include "editor/uPackCache.h"
 #include "editor/uReviewFlags.h"
 #include "editor/uVars.h"
+#include "engine/uConsistency.h"
 #include "engine/uFindStrUtilsPro.h"
 #include "platform/Text.h"
 #include "runtime/uResourceString.h"
+#include "uVarMemo.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -36,6 +38,29 @@ bool Contains(const std::string& what, const std::string& where) {
 
 bool Contains(const std::u16string& what, const std::u16string& where) {
     return what.empty() || FindNoCase(what, where, 1, fForward) > 0;
+}
+
+const TXMLTreeItem* Leaf(const TXMLTreeItem* pack, const std::string& path) {
+    const auto* item = pack ? static_cast<const TXMLTreeItem*>(pack->GetItem_F(path)) : nullptr;
+    return item && item->GetCount() == 0 ? item : nullptr;
+}
+
+// Some ticked pack other than the model holds a text that breaks a check
+// against the model's text of the same variable.
+bool Inconsistent(const TSearchInput& input, const std::string& path) {
+    if (input.Model < 0 || static_cast<std::size_t>(input.Model) >= input.Packs.size())
+        return false;
+    const TXMLTreeItem* model = Leaf(input.Packs[static_cast<std::size_t>(input.Model)], path);
+    if (!model)
+        return false;
+    for (std::size_t i = 0; i < input.Packs.size(); ++i) {
+        if (static_cast<int>(i) == input.Model || !input.Ticked[i])
+            continue;
+        if (const TXMLTreeItem* own = Leaf(input.Packs[i], path);
+            own && !ConsistencyProblems(model->GetText(), own->GetText()).empty())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -76,6 +101,8 @@ int RunSearch(const TSearchInput& input, const TSearchCriteria& c, const std::at
             if (!missing)
                 return true;
         }
+        if (c.Type == 3 && !Inconsistent(input, path))
+            return true;
         if (c.InName && !Contains(c.NameText, path))
             return true;
         if (c.InText && !c.Text.empty()) {
@@ -146,7 +173,8 @@ TfrSearch::TfrSearch(QWidget* parent) : QWidget(parent), FResultTree(std::make_u
     FType->setObjectName(QStringLiteral("cbxSearchType"));
     FType->addItems({QString::fromUtf8("Все элементы"),
                      QString::fromUtf8("Элементы которые требуют редактирования"),
-                     QString::fromUtf8("Переменные не имеющие аналогов на всех языках")});
+                     QString::fromUtf8("Переменные не имеющие аналогов на всех языках"),
+                     QString::fromUtf8("Переменные, не согласующиеся с образцом")});
     FType->setCurrentIndex(-1); // no choice: all items
     FType->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     FType->setMinimumContentsLength(8);
@@ -273,6 +301,8 @@ void TfrSearch::StartSearch() {
         }
     if (c.Type == 1)
         input.Flagged = FlaggedPaths();
+    if (c.Type == 3 && FLangPack)
+        input.Model = ConsistencyModelIndex(*FLangPack);
 
     FWorker = new TSearchThread(this, std::move(input), std::move(c));
     // The bar follows the items looked at, found or not.

@@ -34,7 +34,9 @@ namespace lx::editor {
 
 /// What a search looks for, taken on the user-interface thread at its start.
 struct TSearchCriteria {
-    int Type = 0; ///< 0 all, 1 marked for review, 2 missing in some pack
+    /// 0 all, 1 marked for review, 2 missing in some pack, 3 a ticked pack's
+    /// text inconsistent with the model pack's (placeholders, accelerators...)
+    int Type = 0;
     bool InName = false;
     std::string NameText;
     bool InText = false;
@@ -47,6 +49,8 @@ struct TSearchInput {
     std::vector<const TXMLTreeItem*> Packs;
     std::vector<bool> Ticked;
     std::unordered_set<std::string> Flagged;
+    /// The pack the others are checked against (type 3); -1 for none.
+    int Model = -1;
 };
 
 /// The search itself, free of any control: calls `found(path, index)` for

@@ -18,6 +18,7 @@ LX_RESOURCESTRING(sEditorMarkHint, "Пометить элемент, как тр
 LX_RESOURCESTRING(sEditorNeedsEditing,
                   "Необходимо редактирование значение этой переменной в других пакетах");
 LX_RESOURCESTRING(sEditorUnstorable, "Кодировка %s не сохранит: %s");
+LX_RESOURCESTRING(sEditorInconsistent, "Не согласуется с %s: %s");
 
 namespace {
 
@@ -79,9 +80,18 @@ TfrTextEditor::TfrTextEditor(QWidget* parent) : QWidget(parent) {
     FUnstorable->setObjectName(QStringLiteral("lblUnstorable"));
     FUnstorable->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
     FUnstorable->hide();
+    // The reasons may be long: the label takes the room left in the strip and
+    // its tool tip shows them one a line.
+    FInconsistent = new QLabel(FCtrlPanel);
+    FInconsistent->setObjectName(QStringLiteral("lblInconsistent"));
+    FInconsistent->setStyleSheet(QStringLiteral("color: rgb(192, 96, 0);"));
+    FInconsistent->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FInconsistent->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FInconsistent->hide();
     strip->addWidget(FCheck);
     strip->addWidget(FMarkLabel);
     strip->addStretch();
+    strip->addWidget(FInconsistent, 1);
     strip->addWidget(FUnstorable);
     strip->addWidget(FMark);
     column->addWidget(FCtrlPanel);
@@ -200,6 +210,26 @@ void TfrTextEditor::SetUnstorable(const QString& chars, const QString& encoding)
 
 QString TfrTextEditor::UnstorableWarning() const {
     return FUnstorable->isHidden() ? QString() : FUnstorable->text();
+}
+
+void TfrTextEditor::SetInconsistent(const QStringList& reasons, const QString& model) {
+    if (reasons.isEmpty()) {
+        FInconsistent->clear();
+        FInconsistent->setToolTip(QString());
+        FInconsistent->hide();
+        return;
+    }
+    FInconsistent->setText(
+        FillText(sEditorInconsistent(),
+                 {model.toStdString(), reasons.join(QStringLiteral("; ")).toStdString()}));
+    FInconsistent->setToolTip(
+        FillText(sEditorInconsistent(),
+                 {model.toStdString(), "\n" + reasons.join(QLatin1Char('\n')).toStdString()}));
+    FInconsistent->show();
+}
+
+QString TfrTextEditor::InconsistencyWarning() const {
+    return FInconsistent->isHidden() ? QString() : FInconsistent->text();
 }
 
 } // namespace lx::editor

@@ -40,6 +40,11 @@ public:
     /// (`chars` empty: the warning goes).
     void SetUnstorable(const QString& chars, const QString& encoding);
     QString UnstorableWarning() const;
+    /// Names what the text breaks of the model language's text (a dropped
+    /// placeholder, a missing accelerator...), one reason each (`reasons`
+    /// empty: the warning goes).
+    void SetInconsistent(const QStringList& reasons, const QString& model);
+    QString InconsistencyWarning() const;
     /// The review button is offered only where marking can be done.
     void SetMarkShown(bool shown);
     /// Ticks or unticks the box as a user's click does.
@@ -69,6 +74,7 @@ private:
     QCheckBox* FCheck;
     QLabel* FMarkLabel;
     QLabel* FUnstorable;
+    QLabel* FInconsistent;
     QToolButton* FMark;
     QWidget* FMainPanel;
     QFrame* FFrame;

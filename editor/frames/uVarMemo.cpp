@@ -3,8 +3,10 @@
 #include "editor/uPathSeparator.h"
 
 #include "editor/uVars.h"
+#include "engine/uConsistency.h"
 #include "engine/uEngine.h"
 #include "engine/uPackCodec.h"
+#include "platform/Text.h"
 #include "runtime/host/uHostUI.h"
 #include "runtime/uResourceString.h"
 #include "uTextEditor.h"
@@ -54,6 +56,19 @@ QFont ToQFont(const TPackFont& f) {
 }
 
 } // namespace
+
+int ConsistencyModelIndex(ILangPack& packs) {
+    const std::string chosen = ConsistencyModelPack();
+    if (!chosen.empty())
+        for (int i = 0; i < packs.GetPackCount(); ++i)
+            if (TXMLTreeItem* pack = packs.GetPack(i);
+                pack && platform::SameTextAscii(ExtractFilePackName_(pack->GetFileName()), chosen))
+                return i;
+    for (int i = 0; i < packs.GetPackCount(); ++i)
+        if (packs.IsPackChecked(i) && packs.GetPack(i))
+            return i;
+    return -1;
+}
 
 QString DisplayText(const std::u16string& stored) {
     QString text = QString::fromStdU16String(stored);
@@ -162,6 +177,7 @@ void TfrVarMemo::Refresh() {
         ShowUnstorable(i, exists ? item->GetText() : std::u16string());
         editor->show();
     }
+    ShowInconsistencies();
     Arrange();
     show();
 }
@@ -175,6 +191,27 @@ void TfrVarMemo::ShowUnstorable(int index, const std::u16string& text) {
     const std::u16string lost = UnstorableChars(text, pack->GetEncoding());
     editor->SetUnstorable(QString::fromStdU16String(lost),
                           QString::fromLatin1(EncodingName(pack->GetEncoding())));
+}
+
+// Each language holding the variable is checked against the model's text
+// while it is typed; the model's own editor shows nothing.
+void TfrVarMemo::ShowInconsistencies() {
+    if (!FPacks)
+        return;
+    const int model = ConsistencyModelIndex(*FPacks);
+    const TXMLTreeItem* modelItem = model >= 0 ? FindItem(FPacks->GetPack(model), FPath) : nullptr;
+    const QString modelName = QString::fromStdString(PackName(model));
+    for (int i = 0; i < FPacks->GetPackCount() && i < static_cast<int>(FEditors.size()); ++i) {
+        TfrTextEditor* editor = Editor(i);
+        if (!editor)
+            continue;
+        const TXMLTreeItem* item = FindItem(FPacks->GetPack(i), FPath);
+        QStringList reasons;
+        if (i != model && modelItem && item && item->GetCount() == 0 && modelItem->GetCount() == 0)
+            for (const std::string& r : ConsistencyProblems(modelItem->GetText(), item->GetText()))
+                reasons << QString::fromStdString(r);
+        editor->SetInconsistent(reasons, modelName);
+    }
 }
 
 void TfrVarMemo::SetView(int index, bool expanded) {
@@ -218,6 +255,7 @@ void TfrVarMemo::TextTyped(int index, const QString& text) {
         return;
     item->SetText(StoredText(text));
     ShowUnstorable(index, item->GetText());
+    ShowInconsistencies();
     FBrowser->ClearNeedToChange(PackName(index), FPath);
     if (TfrTextEditor* editor = Editor(index))
         editor->SetReviewFrame(false);
@@ -254,6 +292,7 @@ void TfrVarMemo::CheckChanged(int index, bool& checked) {
             editor->ClearText();
     }
     SetView(index, checked);
+    ShowInconsistencies();
     Arrange();
 }
 

@@ -53,6 +53,7 @@ protected:
 
 private:
     void ShowUnstorable(int index, const std::u16string& text);
+    void ShowInconsistencies();
     TfrTextEditor* EnsureEditor(int index);
     void SetView(int index, bool expanded);
     void Arrange();
@@ -67,6 +68,10 @@ private:
     QWidget* FContents;
     std::vector<TfrTextEditor*> FEditors; // by pack index; created on demand
 };
+
+/// The pack the other languages are checked against: the one chosen in the
+/// options when the set has it, else the first ticked pack; -1 for none.
+int ConsistencyModelIndex(ILangPack& packs);
 
 /// The text of a pack value as the editor shows it: "&lt;" and "&gt;" as
 /// the characters, line breaks as the text field keeps them.

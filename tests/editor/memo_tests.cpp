@@ -292,3 +292,48 @@ TEST_F(ValuePanel, FocusPackGoesToTheTextOrTicksThePack) {
     Memo.FocusPack(0); // the panel is hidden for a folder
     EXPECT_EQ(Memo.window()->focusWidget(), Editor(2)->Memo());
 }
+
+// A language whose text breaks a check against the model (the first ticked
+// pack, or the one chosen in the options) names the reason while it is typed;
+// mending the text, or the model's, takes the warning away.
+TEST_F(ValuePanel, TextInconsistentWithTheModelNamesTheReason) {
+    Item(0, "LANG_MAIN_TITLE")->SetText(u"%1 Dateien");
+    Item(1, "LANG_MAIN_TITLE")->SetText(u"%1 files");
+    Memo.SetVarPath("LANG_MAIN_TITLE");
+    for (int i : {0, 1})
+        EXPECT_TRUE(Editor(i)->InconsistencyWarning().isEmpty()) << i;
+
+    Editor(1)->Memo()->setPlainText("files"); // the %1 dropped
+    QString warning = Editor(1)->InconsistencyWarning();
+    EXPECT_TRUE(warning.contains("DEU")) << warning.toStdString();
+    EXPECT_TRUE(warning.contains("placeholders differ: model %1, translation none"))
+        << warning.toStdString();
+    EXPECT_TRUE(Editor(0)->InconsistencyWarning().isEmpty()); // the model itself
+    EXPECT_TRUE(Editor(2)->InconsistencyWarning().isEmpty()); // FRA lacks the variable
+
+    Editor(1)->Memo()->setPlainText("%1 files");
+    EXPECT_TRUE(Editor(1)->InconsistencyWarning().isEmpty());
+    // Editing the model checks the others again.
+    Editor(0)->Memo()->setPlainText("&%1 Dateien ");
+    warning = Editor(1)->InconsistencyWarning();
+    EXPECT_TRUE(warning.contains("accelerators differ")) << warning.toStdString();
+    EXPECT_TRUE(warning.contains("trailing space missing")) << warning.toStdString();
+    Editor(0)->Memo()->setPlainText("%1 Dateien");
+    EXPECT_TRUE(Editor(1)->InconsistencyWarning().isEmpty());
+
+    // The model chosen in the options: ENU.
+    Item(0, "LANG_MAIN_TITLE")->SetText(u"Dateien");
+    ASSERT_TRUE(SetConsistencyModelPack("ENU"));
+    Memo.Refresh();
+    warning = Editor(0)->InconsistencyWarning();
+    EXPECT_TRUE(warning.contains("ENU")) << warning.toStdString();
+    EXPECT_TRUE(Editor(1)->InconsistencyWarning().isEmpty());
+    // A chosen pack the set lacks: the first ticked pack again.
+    ASSERT_TRUE(SetConsistencyModelPack("ITA"));
+    Memo.Refresh();
+    EXPECT_TRUE(Editor(0)->InconsistencyWarning().isEmpty());
+    EXPECT_FALSE(Editor(1)->InconsistencyWarning().isEmpty());
+    EXPECT_EQ(ConsistencyModelIndex(Packs), 0);
+    Packs.Ticks[0] = false;
+    EXPECT_EQ(ConsistencyModelIndex(Packs), 1);
+}

@@ -4,6 +4,9 @@
 // window's commands and -l start that open them.
 #include "ModalDialog.h"
 #include "WorkFolderTest.h"
+#include "editor/frames/uBrowser.h"
+#include "editor/frames/uTextEditor.h"
+#include "editor/frames/uVarMemo.h"
 #include "editor/uLangPackOptions.h"
 #include "editor/uLangPacks.h"
 #include "editor/uLangPacksFrame.h"
@@ -321,6 +324,60 @@ TEST_F(Options, APageGivenCannotBeLeft) {
     }
 }
 
+// The language the others are checked against: "the first ticked" or a pack
+// of the set, kept in main.ini on Ok only.
+TEST_F(Options, ModelLanguageIsKeptOnOk) {
+    const auto items = [](QComboBox* box) {
+        QStringList r;
+        for (int i = 0; i < box->count(); ++i)
+            r << box->itemText(i);
+        return r;
+    };
+    const QString first = QString::fromUtf8("первый отмеченный язык");
+    {
+        TfOptions d(&Set, 1);
+        Show(d);
+        auto* box = Get<QComboBox>(&d, "cbxModelPack");
+        EXPECT_EQ(items(box), (QStringList{first, "ENU", "RUS"}));
+        EXPECT_EQ(box->currentIndex(), 0);
+        box->setCurrentIndex(2);
+        Click(&d, "btnCancel");
+        EXPECT_EQ(ConsistencyModelPack(), "");
+        box->setCurrentIndex(2);
+        Click(&d, "btnOk");
+    }
+    EXPECT_EQ(ConsistencyModelPack(), "RUS");
+    EXPECT_NE(TempDir::Read(MainIniFileName()).find("ConsistencyModelPack=RUS"), std::string::npos);
+    EXPECT_EQ(ConsistencyModelIndex(Set), 1);
+    {
+        // A chosen pack the set lacks stays offered and chosen.
+        ASSERT_TRUE(SetConsistencyModelPack("ITA"));
+        TfOptions d(&Set, 1);
+        auto* box = Get<QComboBox>(&d, "cbxModelPack");
+        EXPECT_EQ(items(box), (QStringList{first, "ENU", "RUS", "ITA"}));
+        EXPECT_EQ(box->currentText(), "ITA");
+        Click(&d, "btnOk");
+        EXPECT_EQ(ConsistencyModelPack(), "ITA");
+        EXPECT_EQ(ConsistencyModelIndex(Set), 0); // the first ticked pack meanwhile
+    }
+    {
+        // Removing the chosen pack keeps the choice; back to the first ticked.
+        ASSERT_TRUE(SetConsistencyModelPack("enu"));
+        TfOptions d(&Set, 1);
+        Show(d);
+        auto* box = Get<QComboBox>(&d, "cbxModelPack");
+        EXPECT_EQ(box->currentText(), "ENU");
+        ClickRow(List(d), 0);
+        UI.Expect(host::TMsgResult::Yes);
+        Click(&d, "btnRemove");
+        EXPECT_EQ(items(box), (QStringList{first, "RUS", "ENU"}));
+        EXPECT_EQ(box->currentText(), "ENU");
+        box->setCurrentIndex(0);
+        Click(&d, "btnOk");
+    }
+    EXPECT_EQ(ConsistencyModelPack(), "");
+}
+
 TEST_F(Options, IntegrationPageEnablesItsFields) {
     TfOptions d(&Set, 2);
     Show(d);
@@ -364,6 +421,31 @@ TEST_F(MainDialogs, NewPackCommandAddsThePackWithItsLanguage) {
     auto* row = w.findChild<QCheckBox*>("chkPack2");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->text(), "DEU - German (Germany)");
+}
+
+// A model language chosen in the options takes effect in the value panel at
+// once: the other language's editor names what its text breaks.
+TEST_F(MainDialogs, OptionsModelLanguageReachesTheValuePanel) {
+    Dir.Write("work/ENU.lng", "<SYSTEM>\r  <LCID>$0409</LCID>\r</SYSTEM>\r<a>%1 one</a>\r");
+    TfMain w;
+    w.OpenWorkingFolder(Work);
+    w.Browser()->SelectVar("a");
+    TfrVarMemo* memo = w.VarMemo();
+    ASSERT_NE(memo->Editor(0), nullptr);
+    ASSERT_NE(memo->Editor(1), nullptr);
+    // ENU, the first ticked, is the model: the Russian text lacks its %1.
+    EXPECT_TRUE(memo->Editor(0)->InconsistencyWarning().isEmpty());
+    EXPECT_TRUE(memo->Editor(1)->InconsistencyWarning().contains("placeholders differ"));
+    Dialogs.On("fOptions", [](QDialog* d) {
+        Get<QComboBox>(d, "cbxModelPack")->setCurrentText("RUS");
+        Click(d, "btnOk");
+    });
+    w.findChild<QAction*>("miOptions")->trigger();
+    EXPECT_EQ(ConsistencyModelPack(), "RUS");
+    const QString warning = memo->Editor(0)->InconsistencyWarning();
+    EXPECT_TRUE(warning.contains("RUS") && warning.contains("placeholders differ"))
+        << warning.toStdString();
+    EXPECT_TRUE(memo->Editor(1)->InconsistencyWarning().isEmpty());
 }
 
 TEST_F(MainDialogs, OptionsCommandRepaintsThePackList) {

@@ -9,6 +9,7 @@
 #include "editor/uLangPacksFrame.h"
 #include "editor/uMain.h"
 #include "editor/uPackCache.h"
+#include "editor/uVars.h"
 #include "engine/uEngine.h"
 #include "engine/uIni.h"
 #include "support/TempDir.h"
@@ -94,6 +95,53 @@ TEST(SearchWalk, TypesAndCriteria) {
         input.Flagged = {"LANG_B_Y"};
         EXPECT_EQ(Search(input, t.c), t.expected) << t.what;
     }
+}
+
+// Type 3: a variable is found when a ticked pack other than the model holds a
+// text that breaks a check against the model's text; a variable the model
+// lacks is not.
+TEST(SearchWalk, InconsistentWithTheModel) {
+    auto eng = Pack({{"LANG_A", u"%1 files"},
+                     {"LANG_B", u"&Open"},
+                     {"LANG_C", u"Same"},
+                     {"LANG_F_G", u"Save "}});
+    auto deu = Pack({{"LANG_A", u"Dateien"},
+                     {"LANG_B", u"&\u00d6ffnen"},
+                     {"LANG_C", u"Gleich"},
+                     {"LANG_E", u"nur hier"}});
+    auto fra = Pack({{"LANG_B", u"Ouvrir"}, {"LANG_C", u"Pareil"}, {"LANG_F_G", u"Enregistrer "}});
+    using V = std::vector<std::string>;
+    struct TCase {
+        const char* what;
+        int model;
+        std::vector<bool> ticked;
+        V expected;
+    } cases[] = {
+        {"against the first pack", 0, {true, true, true}, V{"LANG_A", "LANG_B"}},
+        {"an unticked pack is not checked", 0, {true, true, false}, V{"LANG_A"}},
+        {"the model need not be ticked", 0, {false, false, true}, V{"LANG_B"}},
+        {"another model", 1, {true, true, true}, V{"LANG_A", "LANG_B"}},
+        {"another model, the first unticked", 1, {false, true, true}, V{"LANG_B"}},
+        {"the model alone", 2, {false, false, true}, V{}},
+        {"no model", -1, {true, true, true}, V{}},
+    };
+    TSearchCriteria c;
+    c.Type = 3;
+    for (const TCase& t : cases) {
+        TSearchInput input;
+        input.Packs = {eng.get(), deu.get(), fra.get()};
+        input.Ticked = t.ticked;
+        input.Model = t.model;
+        EXPECT_EQ(Search(input, c), t.expected) << t.what;
+    }
+    // With a name criterion too.
+    c.InName = true;
+    c.NameText = "_b";
+    TSearchInput input;
+    input.Packs = {eng.get(), deu.get(), fra.get()};
+    input.Ticked = {true, true, true};
+    input.Model = 0;
+    EXPECT_EQ(Search(input, c), V{"LANG_B"});
 }
 
 TEST(SearchWalk, StopsBeforeTheNextItem) {
@@ -238,6 +286,40 @@ TEST_F(SearchView, MarkedForReviewReadsTheFlagsOfTheTickedPacks) {
     WaitIdle(w.Search());
     EXPECT_EQ(list->count(), 0);
     EXPECT_EQ(w.Search()->GetSelectedVar(), "");
+}
+
+// The fourth kind checks every ticked language against the model: the first
+// ticked pack, or the one chosen in the options.
+TEST_F(SearchView, InconsistentWithTheModelFindsExactlyTheBrokenTexts) {
+    Dir.Write("work/ENU.lng", "<SYSTEM>\r  <LCID>$0409</LCID>\r</SYSTEM>\r<LANG>\r  <MAIN>\r"
+                              "    <TITLE>Hello %1</TITLE>\r  </MAIN>\r  <B>Bye</B>\r</LANG>\r");
+    TfMain w;
+    w.OpenWorkingFolder(Work);
+    w.SwitchView(true);
+    auto* type = Child<QComboBox>(w, "cbxSearchType");
+    ASSERT_EQ(type->count(), 4);
+    EXPECT_EQ(type->itemText(3), QString::fromUtf8("Переменные, не согласующиеся с образцом"));
+    type->setCurrentIndex(3);
+    auto* list = Child<QListWidget>(w, "ListBox");
+    const auto results = [&] {
+        w.Search()->StartSearch();
+        WaitIdle(w.Search());
+        QStringList r;
+        for (int i = 0; i < list->count(); ++i)
+            r << list->item(i)->text();
+        return r;
+    };
+    // ENU is the model: RUS dropped the %1 of the title; "Пока" keeps "Bye".
+    EXPECT_EQ(results(), QStringList{"LANG_MAIN_TITLE"});
+    // The chosen model need not be ticked.
+    ASSERT_TRUE(SetConsistencyModelPack("RUS"));
+    Child<QCheckBox>(w, "chkPack1")->click();
+    EXPECT_EQ(results(), QStringList{"LANG_MAIN_TITLE"});
+    // Only the model ticked: nothing to check against it.
+    ASSERT_TRUE(SetConsistencyModelPack(""));
+    Child<QCheckBox>(w, "chkPack1")->click();
+    Child<QCheckBox>(w, "chkPack0")->click();
+    EXPECT_EQ(results(), QStringList{});
 }
 
 TEST_F(SearchView, StoppingKeepsTheResultsAndClosingWaitsForTheWorker) {
