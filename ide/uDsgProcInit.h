@@ -12,8 +12,6 @@ class QObject;
 
 namespace lx::ide {
 
-/// The 76 bytes before the data block of a resource file.
-const std::string& LXResHeader();
 /// Size of a resource file: header and block.
 inline constexpr std::size_t kLXResFileSize = 76 + kXMLAppDataSize;
 

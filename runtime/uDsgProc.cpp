@@ -12,6 +12,29 @@
 
 namespace lx {
 
+const std::string& XMLAppResHeader() {
+    static const std::string header = [] {
+        std::string h(76, '\0');
+        auto put32 = [&h](std::size_t at, std::uint32_t v) {
+            for (std::size_t i = 0; i < 4; ++i)
+                h[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        };
+        put32(4, 32);
+        put32(8, 0x0000FFFF);
+        put32(12, 0x0000FFFF);
+        put32(32, static_cast<std::uint32_t>(kXMLAppDataSize));
+        put32(36, 44);
+        put32(40, 0x000AFFFF);
+        const char16_t name[] = u"LX_APP";
+        for (std::size_t i = 0; i < 7; ++i) {
+            h[44 + 2 * i] = static_cast<char>(name[i] & 0xFF);
+            h[45 + 2 * i] = static_cast<char>(name[i] >> 8);
+        }
+        return h;
+    }();
+    return header;
+}
+
 std::string RunningModuleFileName() {
     char buf[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);

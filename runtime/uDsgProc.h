@@ -20,6 +20,11 @@ using TXMLAppDataBlock = std::array<std::uint8_t, kXMLAppDataSize>;
 /// same name, so writer and reader always agree.
 inline constexpr const char* kXMLAppDataResource = ":/FORCEDUSEXMLAPP";
 
+/// The fixed 76 bytes of a resource file before its record: an empty first
+/// resource entry, then the entry of type 10 (raw data) named "LX_APP" holding
+/// kXMLAppDataSize bytes. The design package and lxrecord write it alike.
+const std::string& XMLAppResHeader();
+
 /// The property names that may be localised when a form's texts are written
 /// into a pack from the live widgets (the design package's route): the
 /// classic names and the Qt ones that carry user texts (compared ignoring

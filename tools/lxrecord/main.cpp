@@ -25,26 +25,8 @@ built with lx_add_language_record() read it at run time.
 exit status: 0 success, 1 failure, 2 usage error
 )";
 
-// The fixed 76 bytes before the record: an empty first resource entry, then
-// the entry of type 10 (raw data) named "LX_APP" holding 1024 bytes.
-std::string Header() {
-    std::string h(76, '\0');
-    auto put32 = [&h](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            h[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    put32(4, 32);
-    put32(8, 0x0000FFFF);
-    put32(12, 0x0000FFFF);
-    put32(32, 1024);
-    put32(36, 44);
-    put32(40, 0x000AFFFF);
-    const char16_t name[] = u"LX_APP";
-    for (std::size_t i = 0; i < 7; ++i) {
-        h[44 + 2 * i] = static_cast<char>(name[i] & 0xFF);
-        h[45 + 2 * i] = static_cast<char>(name[i] >> 8);
-    }
-    return h;
+const std::string& Header() {
+    return XMLAppResHeader();
 }
 
 int Usage(const std::string& why) {
