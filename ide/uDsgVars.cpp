@@ -53,14 +53,7 @@ std::string GetDelphiDir() {
 std::string DefaultIDERootDir() {
     if (const char* r = std::getenv("LX_IDE_ROOT"); r && *r)
         return r;
-    std::string data;
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
-        data = x;
-    else if (const char* h = std::getenv("HOME"); h && *h)
-        data = std::string(h) + "/.local/share";
-    else
-        data = "/tmp";
-    return data + "/glotrix/ide";
+    return platform::JoinPath(platform::UserDataDir(), "glotrix/ide");
 }
 
 std::string GetCFGFileName() {

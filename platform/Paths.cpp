@@ -59,6 +59,13 @@ std::string AppDir() {
     return AppDirFromEnvironment().value_or(ExeDir());
 }
 
+std::string UserDataDir() {
+    // A relative XDG_DATA_HOME is to be ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        return xdg;
+    return JoinPath(HomeDir(), ".local/share");
+}
+
 std::string WritableAppDir() {
     if (auto env = AppDirFromEnvironment())
         return *env;
@@ -75,13 +82,7 @@ std::string WritableFolderFor(const std::string& exeDir) {
     const std::string dir = IncludeTrailingSlash(exeDir);
     if (access(dir.c_str(), W_OK) == 0 && !IsFolder(InstallDataDir(dir)))
         return dir;
-    // Per-user data folder; a relative XDG_DATA_HOME is to be ignored.
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
-        base = xdg;
-    else
-        base = JoinPath(HomeDir(), ".local/share");
-    const std::string folder = IncludeTrailingSlash(JoinPath(base, "glotrix"));
+    const std::string folder = IncludeTrailingSlash(JoinPath(UserDataDir(), "glotrix"));
     std::error_code ec;
     if (!IsFolder(folder) && std::filesystem::create_directories(folder, ec))
         chmod(folder.c_str(), 0700); // a new folder is the user's own

@@ -13,6 +13,10 @@ std::string ExeDir();
 /// looked up here.
 std::string AppDir();
 
+/// The user's data folder: $XDG_DATA_HOME when it is an absolute path, else
+/// ~/.local/share (no trailing '/').
+std::string UserDataDir();
+
 /// The folder a program writes its own files to (settings, caches, copies),
 /// with a trailing '/': $LX_APP_DIR when set, else WritableFolderFor(ExeDir()).
 std::string WritableAppDir();
