@@ -191,8 +191,10 @@ bool TMessageBus::Open(std::string& error) {
     }
     const std::string dir = BusDir();
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    ::chmod(dir.c_str(), 0700); // only the user's own programs reach the endpoints
+    // A folder we make is the user's alone: only the user's own programs
+    // reach the endpoints. One that exists is left as it is.
+    if (std::filesystem::create_directories(dir, ec))
+        ::chmod(dir.c_str(), 0700);
     const std::string path = EndpointPath(Handle());
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;

@@ -461,3 +461,41 @@ TEST_F(Connection, AStartOnABusyEditorsProgramFolderHandsTheRequestOver) {
     EXPECT_EQ(Get(busy, "workdir"), "");
     EXPECT_EQ(Get(busy, "modal"), "0");
 }
+
+// The wait dialog: the user cannot close it; each check hands the pack's
+// folder (the path itself when it is no file) to the access check, with the
+// dialog disabled, and closes it once the check passes.
+TEST(WaitDialog, OnlyAPassingCheckClosesIt) {
+    TempDir dir;
+    const std::string pack = dir.Write("packs/RUS.lng", kRus);
+    std::vector<std::string> asked;
+    bool free = false;
+    TfWait4Editor* self = nullptr;
+    TfWait4Editor dialog(
+        [&](const std::string& folder) {
+            asked.push_back(folder);
+            EXPECT_FALSE(self->isEnabled());
+            return free;
+        },
+        pack);
+    self = &dialog;
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Клиент"));
+    EXPECT_EQ(dialog.size(), QSize(289, 133));
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.close());
+    dialog.tmrCanAccessTimer();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.isEnabled());
+    free = true;
+    dialog.tmrCanAccessTimer();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(asked, (std::vector<std::string>{dir.File("packs"), dir.File("packs")}));
+
+    asked.clear();
+    TfWait4Editor folder([&](const std::string& f) { return asked.push_back(f), true; },
+                         dir.File("packs"));
+    folder.tmrCanAccessTimer();
+    EXPECT_EQ(asked, std::vector<std::string>{dir.File("packs")});
+}
