@@ -6,7 +6,7 @@
 #include "runtime/host/uHostUI.h"
 #include "uWait4Editor.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QPointer>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -119,7 +119,7 @@ void StartEditor(const QStringList& args) {
 
 // Shows the wait dialog until the access check passes.
 void WaitForEditor(QWidget* control, const TFolderProc& canAccess, const std::string& packPath) {
-    QWidget* ideWindow = control ? control->window() : nullptr;
+    QWidget* ideWindow = control ? control->window() : QApplication::activeWindow();
     {
         TfWait4Editor dialog(canAccess, packPath, ideWindow);
         Connection().Wait = &dialog;
@@ -202,7 +202,6 @@ void DoneLXConnection() {
 bool SendLXMessage(TLXAppHandle window, std::int32_t code) {
     if (window <= 0 || window > INT_MAX)
         return false;
-    OpenEndpoint(); // the answer may come back to us while we wait
     return platform::TMessageBus::Instance().Send(window, GetGlobalMessageId(), code,
                                                   GetLXAppHandle());
 }
