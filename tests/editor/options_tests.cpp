@@ -476,13 +476,14 @@ TEST_F(MainDialogs, OptionsCommandRepaintsThePackList) {
 }
 
 // The -l start: the packs page only; then the packs are saved and written
-// back, the set closes, and an editor started for the IDE closes too.
+// back, the set closes, and an editor started for the IDE (-h) closes too.
 TEST_F(MainDialogs, ListOnlyStart) {
     for (std::int64_t ide : {0, 4242}) {
         TfMain w;
         w.show();
         w.OpenWorkingFolder(Work);
         StartUp().IDEWindow = ide;
+        w.ModalStart = ide != 0;
         static_cast<TXMLTreeItem*>(w.LangPacks()->Set().GetPack(0)->GetItem_F("a"))
             ->SetText(ide ? u"two" : u"three");
         Dialogs.On("fOptions", [](QDialog* d) {
