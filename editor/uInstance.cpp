@@ -1,21 +1,21 @@
 #include "uInstance.h"
 
+#include "platform/MessageBus.h"
 #include "uProgressViewer.h"
 #include "uVars.h"
 
 #include <QApplication>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace lx::editor {
 
@@ -23,30 +23,21 @@ namespace {
 
 constexpr const char* kMagic = "GlotrixEd-request";
 
+std::uint32_t InstanceMessage() {
+    static const std::uint32_t msg = platform::RegisterBusMessage("GlotrixEd-Open");
+    return msg;
+}
+
 std::string ReadHolder(int fd) {
     char buf[32] = {};
     const ssize_t n = pread(fd, buf, sizeof buf - 1, 0);
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
-// The desktop bus folder: $LX_BUS_DIR, else $XDG_RUNTIME_DIR/glotrix, else a
-// folder of the user's own under /tmp.
-std::string BusDir() {
-    if (const char* d = std::getenv("LX_BUS_DIR"); d && *d)
-        return d;
-    if (const char* d = std::getenv("XDG_RUNTIME_DIR"); d && *d)
-        return std::string(d) + "/glotrix";
-    return "/tmp/glotrix-" + std::to_string(getuid());
-}
-
 } // namespace
 
 std::string InstanceLockFileName() {
     return GetAppDir() + "GlotrixEd.lock";
-}
-
-std::string InstanceSocketName(long long pid) {
-    return BusDir() + "/GlotrixEd-" + std::to_string(pid) + ".instance";
 }
 
 TInstanceLock::~TInstanceLock() {
@@ -83,111 +74,79 @@ bool TInstanceLock::Acquire() {
 }
 
 std::string EncodeInstanceRequest(const TInstanceRequest& r) {
-    std::string payload =
-        std::string(kMagic) + '\0' + (r.HasFolder ? "1" : "0") + '\0' + r.Folder + '\0' + r.Item;
-    return std::to_string(payload.size()) + "\n" + payload;
+    return std::string(kMagic) + '\0' + (r.HasFolder ? "1" : "0") + '\0' + r.Folder + '\0' +
+           r.Item + '\0' + std::to_string(r.IDEWindow) + '\0' + (r.ListOnly ? "1" : "0");
 }
 
 bool DecodeInstanceRequest(const std::string& text, TInstanceRequest& r) {
-    const auto nl = text.find('\n');
-    if (nl == std::string::npos)
-        return false;
-    const std::string payload = text.substr(nl + 1);
-    if (std::to_string(payload.size()) != text.substr(0, nl))
-        return false;
     std::vector<std::string> parts;
     std::size_t from = 0;
     for (;;) {
-        const auto z = payload.find('\0', from);
-        parts.push_back(payload.substr(from, z == std::string::npos ? z : z - from));
+        const auto z = text.find('\0', from);
+        parts.push_back(text.substr(from, z == std::string::npos ? z : z - from));
         if (z == std::string::npos)
             break;
         from = z + 1;
     }
-    if (parts.size() != 4 || parts[0] != kMagic || (parts[1] != "0" && parts[1] != "1"))
+    auto flag = [](const std::string& f) { return f == "0" || f == "1"; };
+    if (parts.size() != 6 || parts[0] != kMagic || !flag(parts[1]) || !flag(parts[5]))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long window = std::strtoll(parts[4].c_str(), &end, 10);
+    if (parts[4].empty() || *end != '\0' || errno != 0 || window < 0)
         return false;
     r.HasFolder = parts[1] == "1";
     r.Folder = parts[2];
     r.Item = parts[3];
+    r.IDEWindow = window;
+    r.ListOnly = parts[5] == "1";
     return true;
 }
 
 bool HandOver(long long pid, const TInstanceRequest& request, std::string& error) {
-    const QString name = QString::fromStdString(InstanceSocketName(pid));
-    QLocalSocket socket;
-    // The running editor may be starting up still: it listens once its
-    // window exists.
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        socket.connectToServer(name);
-        if (socket.waitForConnected(1000))
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    platform::TMessageBus& bus = platform::TMessageBus::Instance();
+    std::int64_t taken = 0;
+    bool sent = false;
+    // The running editor may be starting up still: its endpoint opens once
+    // its window exists.
+    for (int attempt = 0; attempt < 100 && !sent; ++attempt) {
+        sent =
+            bus.Send(pid, InstanceMessage(), 0, 0, EncodeInstanceRequest(request), &taken, &error);
+        if (!sent)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (socket.state() != QLocalSocket::ConnectedState) {
-        error = socket.errorString().toStdString();
+    if (!sent)
         return false;
-    }
-    const std::string text = EncodeInstanceRequest(request);
-    socket.write(text.data(), static_cast<qint64>(text.size()));
-    if (!socket.waitForBytesWritten(10000) ||
-        (socket.bytesAvailable() < 2 && !socket.waitForReadyRead(10000))) {
-        error = socket.errorString().toStdString();
-        return false;
-    }
-    if (socket.readAll() != "ok") {
+    if (taken != 1) {
         error = "the request was refused";
         return false;
     }
     return true;
 }
 
-TInstanceServer::TInstanceServer(std::function<void(const TInstanceRequest&)> handler,
-                                 QObject* parent)
-    : QObject(parent), FHandler(std::move(handler)), FServer(new QLocalServer(this)) {
-    connect(FServer, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* s = FServer->nextPendingConnection()) {
-            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                const QByteArray all = s->peek(s->bytesAvailable());
-                TInstanceRequest r;
-                if (!DecodeInstanceRequest(all.toStdString(), r))
-                    return; // not complete yet
-                s->readAll();
-                s->write("ok");
-                s->flush();
-                // Answered first: the other start does not wait for the user.
-                QTimer::singleShot(0, this, [this, r] { Deliver(r); });
-            });
+void ServeInstanceRequests(QObject* context, std::function<void(const TInstanceRequest&)> handler) {
+    QPointer<QObject> guard(context);
+    platform::TMessageBus::Instance().SetHandler(
+        InstanceMessage(), [guard, handler](const platform::TBusMessage& m) -> std::int64_t {
+            TInstanceRequest r;
+            if (!guard || !DecodeInstanceRequest(m.Data, r))
+                return 0;
+            // Taken at once: the other start does not wait for the user.
+            DeliverWhenIdle(guard, [handler, r] { handler(r); });
+            return 1;
+        });
+}
+
+void DeliverWhenIdle(QObject* context, std::function<void()> work) {
+    QTimer::singleShot(0, context, [context, work] {
+        if (QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+            !ProgressManager().Actions().empty()) {
+            QTimer::singleShot(200, context, [context, work] { DeliverWhenIdle(context, work); });
+            return;
         }
+        work();
     });
-}
-
-TInstanceServer::~TInstanceServer() {
-    FServer->close();
-}
-
-bool TInstanceServer::Listen(std::string& error) {
-    std::error_code ec;
-    std::filesystem::create_directories(BusDir(), ec);
-    const QString name = QString::fromStdString(InstanceSocketName(getpid()));
-    QLocalServer::removeServer(name); // a socket file left by a process of our id that died
-    FServer->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!FServer->listen(name)) {
-        error = FServer->errorString().toStdString();
-        return false;
-    }
-    return true;
-}
-
-// A request waits while a dialog is open or a long action runs, so that it
-// never opens a folder in the middle of another opening or a question.
-void TInstanceServer::Deliver(const TInstanceRequest& request) {
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
-        !ProgressManager().Actions().empty()) {
-        QTimer::singleShot(200, this, [this, request] { Deliver(request); });
-        return;
-    }
-    FHandler(request);
 }
 
 } // namespace lx::editor

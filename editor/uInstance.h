@@ -3,15 +3,14 @@
 // program folder belong to one running editor: it holds an exclusive lock on
 // a file in that folder for as long as it runs, and the system frees the lock
 // when the process ends in any way (a crash included). A second start on the
-// same folder hands its request (folder and variable) to the running editor
-// through a local socket named after that editor's process, and ends.
+// same folder hands its request (folder, variable, and the IDE it serves) to
+// the running editor over the desktop message bus, and ends.
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <string>
-
-class QLocalServer;
 
 namespace lx::editor {
 
@@ -19,13 +18,13 @@ namespace lx::editor {
 struct TInstanceRequest {
     bool HasFolder = false; ///< -p was given
     std::string Folder;
-    std::string Item; ///< -i
+    std::string Item;           ///< -i
+    std::int64_t IDEWindow = 0; ///< -h: the start was an IDE's hand-over
+    bool ListOnly = false;      ///< -l
 };
 
 /// The program folder's lock file.
 std::string InstanceLockFileName();
-/// The socket a running editor with this process id listens on.
-std::string InstanceSocketName(long long pid);
 
 class TInstanceLock {
 public:
@@ -47,26 +46,19 @@ private:
     std::string FError;
 };
 
-/// Sends the request to the running editor `pid`; true once it confirmed.
-/// On failure `error` says why.
+/// Sends the request to the running editor `pid` (its bus address); true once
+/// it took it. On failure `error` says why.
 bool HandOver(long long pid, const TInstanceRequest& request, std::string& error);
 
-/// The running editor's end: listens on its socket and passes every request
-/// to `handler` (on the user-interface thread, never inside a modal dialog).
-class TInstanceServer : public QObject {
-    Q_OBJECT
-public:
-    explicit TInstanceServer(std::function<void(const TInstanceRequest&)> handler,
-                             QObject* parent = nullptr);
-    ~TInstanceServer() override;
-    /// False when the socket cannot be created (`error` says why).
-    bool Listen(std::string& error);
+/// The running editor's end: every request that arrives at this process's bus
+/// endpoint goes to `handler` once the editor is idle (see DeliverWhenIdle).
+/// The endpoint must be open (the IDE connection opens it).
+void ServeInstanceRequests(QObject* context, std::function<void(const TInstanceRequest&)> handler);
 
-private:
-    void Deliver(const TInstanceRequest& request);
-    std::function<void(const TInstanceRequest&)> FHandler;
-    QLocalServer* FServer;
-};
+/// Runs `work` on the user-interface thread as soon as no dialog is open and
+/// no long action runs, so that a request never opens a folder in the middle
+/// of another opening or a question. Nothing runs once `context` is gone.
+void DeliverWhenIdle(QObject* context, std::function<void()> work);
 
 std::string EncodeInstanceRequest(const TInstanceRequest& request);
 bool DecodeInstanceRequest(const std::string& text, TInstanceRequest& request);

@@ -5,6 +5,7 @@
 #include "frames/uSearch.h"
 #include "frames/uVarMemo.h"
 #include "frames/uVarNameEditor.h"
+#include "ide/uLXConnection.h"
 #include "platform/Locales.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
@@ -16,6 +17,7 @@
 #include "uFTPAccount.h"
 #include "uFTPAddress.h"
 #include "uGetSelection.h"
+#include "uInstance.h"
 #include "uLangPackOptions.h"
 #include "uLangPacksFrame.h"
 #include "uOptions.h"
@@ -645,26 +647,59 @@ void TfMain::ShowClipboardHint() {
     FBufHint->setText(QGuiApplication::clipboard()->text());
 }
 
+void TfMain::ServeIDE(std::int32_t code, std::int64_t window) {
+    if (code == ide::lxcQueryFree) {
+        if (FLangPacks->WorkDir().empty() && !FIDERequestPending &&
+            ProgressManager().Actions().empty())
+            ide::SendLXMessage(window, ide::lxcFree);
+        return;
+    }
+    if (code != ide::lxcOpenItem && code != ide::lxcOpenLanguages)
+        return;
+    // The IDE writes the block right before it asks, and may write it again
+    // for another editor once we answered: it is read now.
+    const std::string text = ide::GetLXParams();
+    FIDERequestPending = true;
+    DeliverWhenIdle(this, [this, code, window, text] {
+        FIDERequestPending = false;
+        HandleIDERequest(code, window, text);
+    });
+}
+
 void TfMain::HandleIDERequest(int code, std::int64_t window, const std::string& sharedText) {
-    if (code != 3)
-        return; // code 1 (is an editor free?) is answered by the connection itself
+    if (code != ide::lxcOpenItem && code != ide::lxcOpenLanguages)
+        return;
     StartUp().IDEWindow = window;
     const TIDERequest r = ParseIDERequestText(sharedText);
     StartUp().StartItem = r.StartItem;
     SetModalMode(true);
     OpenWorkingFolder(r.Folder);
     FBrowser->Refresh();
+    if (code == ide::lxcOpenLanguages) {
+        ListOnlyStart();
+        return;
+    }
     if (!r.StartItem.empty() && FBrowser->VarExists(r.StartItem))
         FBrowser->SelectVar(r.StartItem);
 }
 
-void TfMain::OpenRequested(bool hasFolder, const std::string& folder, const std::string& item) {
+void TfMain::OpenRequested(bool hasFolder, const std::string& folder, const std::string& item,
+                           std::int64_t ideWindow, bool listOnly) {
     if (isMinimized())
         showNormal();
     raise();
     activateWindow();
     if (FModalBar->isVisible())
         return; // editing for the IDE: its set stays until Ok or Cancel
+    if (ideWindow != 0) {
+        // An IDE found no free editor and started one on our program folder:
+        // this window serves it, as a free editor would have.
+        if (!CloseQuestion())
+            return; // the IDE's wait ends at its next check: the folder is free
+        HandleIDERequest(listOnly ? ide::lxcOpenLanguages : ide::lxcOpenItem, ideWindow,
+                         folder + '\r' + item);
+        return;
+    }
     if (hasFolder && folder != FLangPacks->WorkDir()) {
         if (!CloseQuestion())
             return;
@@ -846,11 +881,7 @@ void TfMain::OptionsCommand() {
 
 void TfMain::ListOnlyStart() {
     ShowOptions(FLangPacks->LangPack(), 1, this);
-    if (!SaveCommand())
-        return; // not saved: the set stays open in the window
-    OpenWorkingFolder("");
-    if (StartUp().IDEWindow != 0)
-        close();
+    FinishModal(true); // whatever the answer: the packs were edited in the dialog
 }
 
 void TfMain::DeleteVarCommand() {
@@ -949,10 +980,16 @@ void TfMain::SelectedVarChanged() {
 
 void TfMain::closeEvent(QCloseEvent* e) {
     FSearch->StopAndWait(); // the set must not close under a running search
-    if (CloseQuestion())
-        e->accept();
-    else
+    if (!CloseQuestion()) {
         e->ignore();
+        return;
+    }
+    e->accept();
+    // The IDE this editor served learns at once that the folder is free.
+    if (StartUp().IDEWindow != 0)
+        ide::SendLXMessage(StartUp().IDEWindow, ide::lxcClosing);
+    StartUp().IDEWindow = 0;
+    StartUp().StartItem.clear();
 }
 
 void TfMain::LoadWindowSettings() {

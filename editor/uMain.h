@@ -46,7 +46,11 @@ public:
     /// A request from a second start of the editor: the window comes to the
     /// front; a folder other than the open one replaces it (after the close
     /// question); the variable, when given and known, is selected.
-    void OpenRequested(bool hasFolder, const std::string& folder, const std::string& item);
+    /// A request that an IDE (`ideWindow`) gave to the second start is served
+    /// as the IDE's own request (after the close question); none is taken
+    /// while the window edits for an IDE already.
+    void OpenRequested(bool hasFolder, const std::string& folder, const std::string& item,
+                       std::int64_t ideWindow = 0, bool listOnly = false);
     /// Selects a variable in the browser when it exists.
     void SelectStartItem(const std::string& item);
 
@@ -87,9 +91,15 @@ public:
     /// question; a window started for the IDE closes.
     void FinishModal(bool ok);
     bool ModalStart = false;
-    /// An IDE request with the shared text (the connection delivers both):
-    /// code 3 opens the folder in modal mode and selects the variable.
+    /// An IDE request with the shared text: code 3 opens the folder in modal
+    /// mode and selects the variable; code 5 opens it in modal mode and shows
+    /// the settings on their packages page, then does what Ok does.
     void HandleIDERequest(int code, std::int64_t window, const std::string& sharedText);
+    /// The connection's handler of the IDE's messages: code 1 is answered
+    /// (code 2) by a free editor (no set open, none being opened or asked
+    /// for); codes 3 and 5 read the shared text at once and are served by
+    /// HandleIDERequest once the editor is idle.
+    void ServeIDE(std::int32_t code, std::int64_t window);
 
     TfrLangPacks* LangPacks() const { return FLangPacks; }
     TfrBrowser* Browser() const { return FBrowser; }
@@ -162,6 +172,7 @@ private:
     QAction* FViewEdit = nullptr;
     QAction* FViewFind = nullptr;
     bool FSearchShown = false;
+    bool FIDERequestPending = false; // an IDE's code 3 or 5 taken, not yet served
     bool FFramesEnabled = true;
     bool FShownOnce = false; // bar positions are real only once the window was shown
     std::vector<QAction*> FDisabledForSearch;

@@ -1,7 +1,21 @@
 #include "uStartUp.h"
 
+#include "engine/uIni.h"
+#include "ide/uLXConnection.h"
+#include "runtime/host/uHostUI.h"
 #include "runtime/uLexivane.h"
+#include "runtime/uResourceString.h"
+#include "uInstance.h"
 #include "uMain.h"
+#include "uPackCache.h"
+#include "uProgressViewer.h"
+#include "uReOpenMenu.h"
+#include "uRemote.h"
+#include "uSplashForm.h"
+#include "uVars.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <QComboBox>
 #include <QLabel>
@@ -11,7 +25,27 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <climits>
+#include <cstdio>
+#include <unistd.h>
+
 namespace lx::editor {
+
+namespace {
+
+std::string ExecutablePath() {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+} // namespace
+
+LX_RESOURCESTRING(sAlreadyRunning,
+                  "Редактор уже работает с папкой программы [%s] (процесс %s), но не принял "
+                  "запрос: %s");
+LX_RESOURCESTRING(sCannotLockProgramFolder,
+                  "Папка программы [%s] не может быть закреплена за этим редактором: %s");
 
 TfStartUp::TfStartUp(const std::string& defaultFolder, const std::vector<std::string>& recent,
                      QWidget* parent)
@@ -80,6 +114,87 @@ std::string ChooseStartProject(const std::string& defaultFolder,
                                const std::vector<std::string>& recent, QWidget* parent) {
     TfStartUp dialog(defaultFolder, recent, parent);
     return dialog.exec() == QDialog::Accepted ? dialog.Choice() : std::string();
+}
+
+int RunEditor(int argc, char** argv, const std::function<void(TfMain&)>& started) {
+    std::vector<std::string> args(argv, argv + argc);
+    const TEntryRequest entry = ParseEntryRequest(args);
+    if (entry.Silent) {
+        if (entry.Reg && !ide::RegisterLXServer()) {
+            std::fprintf(stderr, "GlotrixEd: Error creating system registry entry\n");
+            return 1;
+        }
+        if (entry.Unreg)
+            ide::UnRegisterLXServer();
+        return 0;
+    }
+    PackAccessGranted() = false;
+    QApplication app(argc, argv);
+    // Qt has taken its own options (-platform, -style, ...) out of the
+    // command line: the editor's switches are read from what is left.
+    args.clear();
+    for (const QString& a : QCoreApplication::arguments())
+        args.push_back(a.toStdString());
+    // A user who started the editor by a double click sees why it stops.
+    if (!RegisterEditor(ExecutablePath()))
+        return 1;
+    // One editor per program folder: a second start hands its request over,
+    // an IDE's hand-over (-h, -l) included.
+    TInstanceLock instance;
+    if (!instance.Acquire()) {
+        TStartUpState state;
+        const auto folder = ParseSwitches(args, state);
+        const TInstanceRequest request{folder.has_value(), folder.value_or(""), state.StartItem,
+                                       state.IDEWindow, state.ListOnly};
+        std::string error = instance.Error();
+        if (instance.Holder() > 0 && HandOver(instance.Holder(), request, error))
+            return 0;
+        host::HostUI().ShowError(
+            instance.Holder() > 0
+                ? FillText(sAlreadyRunning(),
+                           {GetAppDir(), std::to_string(instance.Holder()), error})
+                : FillText(sCannotLockProgramFolder(), {GetAppDir(), error}));
+        return 1;
+    }
+    const auto requested = ParseSwitches(args, StartUp());
+    TFTPService ftp; // the program's FTP clients, until the end
+    // The splash shows while the start-up runs (and during every later long action).
+    TfSplash splash;
+    ProgressManager().BeginAction("");
+    TfMain window;
+    splash.SetMainWindow(&window);
+    // The IDE's requests and a second start's requests reach the window
+    // through this process's bus endpoint.
+    ide::InitLXConnection(
+        ide::TLXConnectionType::ctServer,
+        [&window](std::int32_t code, ide::TLXAppHandle from) { window.ServeIDE(code, from); });
+    ServeInstanceRequests(&window, [&window](const TInstanceRequest& r) {
+        window.OpenRequested(r.HasFolder, r.Folder, r.Item, r.IDEWindow, r.ListOnly);
+    });
+    std::string folder = requested ? *requested : ReadStr("main", "workdir", "", MainIniFileName());
+    // A default folder on an FTP server may take long to load: the user chooses.
+    if (!requested && IsFTPPath(folder)) {
+        TFolderList recent;
+        LoadRecentExcept(folder, MainIniFileName(), "menu", recent);
+        folder = ChooseStartProject(folder, recent);
+    }
+    window.OpenWorkingFolder(folder);
+    ProgressManager().EndAction(); // the splash closes
+    // Started by an IDE: Ok and Cancel in place of the tool bars, and the
+    // editor closes once the hand-over ends.
+    if (StartUp().IDEWindow != 0) {
+        window.ModalStart = true;
+        window.SetModalMode(true);
+    }
+    window.SelectStartItem(StartUp().StartItem);
+    window.show();
+    if (StartUp().ListOnly)
+        QTimer::singleShot(0, &window, &TfMain::ListOnlyStart);
+    if (started)
+        started(window);
+    const int code = QApplication::exec();
+    ide::DoneLXConnection();
+    return code;
 }
 
 } // namespace lx::editor

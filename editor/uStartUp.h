@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ class QLineEdit;
 class QRadioButton;
 
 namespace lx::editor {
+
+class TfMain;
 
 class TfStartUp : public QDialog {
     Q_OBJECT
@@ -34,5 +37,11 @@ private:
 /// Shows the dialog; empty when it is closed other than with Start.
 std::string ChooseStartProject(const std::string& defaultFolder,
                                const std::vector<std::string>& recent, QWidget* parent = nullptr);
+
+/// The whole program: the registration switches, then (unless a running
+/// editor of the same program folder takes the request) the main window with
+/// the IDE connection, the opening of the folder and the message loop.
+/// `started`, when given, sees the main window once it is up and shown.
+int RunEditor(int argc, char** argv, const std::function<void(TfMain&)>& started = {});
 
 } // namespace lx::editor

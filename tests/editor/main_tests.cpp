@@ -704,15 +704,20 @@ TEST_F(MainWindow, OneEditorPerProgramFolder) {
 }
 
 TEST(InstanceRequests, TravelWhole) {
-    const TInstanceRequest r{true, "/a b/\xd0\xbf", "fMain_Caption"};
+    const TInstanceRequest r{true, "/a b/\xd0\xbf", "fMain_Caption", 4242, true};
     TInstanceRequest back;
     ASSERT_TRUE(DecodeInstanceRequest(EncodeInstanceRequest(r), back));
     EXPECT_TRUE(back.HasFolder);
     EXPECT_EQ(back.Folder, r.Folder);
     EXPECT_EQ(back.Item, r.Item);
-    const std::string text = EncodeInstanceRequest({false, "", ""});
+    EXPECT_EQ(back.IDEWindow, 4242);
+    EXPECT_TRUE(back.ListOnly);
+    const std::string text = EncodeInstanceRequest({false, "", "", 0, false});
     EXPECT_FALSE(DecodeInstanceRequest(text.substr(0, text.size() - 1), back)); // incomplete
-    EXPECT_FALSE(DecodeInstanceRequest("5\nhello", back));
+    EXPECT_FALSE(DecodeInstanceRequest("hello", back));
+    std::string window = EncodeInstanceRequest({false, "", "", 12, false});
+    window.replace(window.find("12"), 2, "1x");
+    EXPECT_FALSE(DecodeInstanceRequest(window, back)); // not a number
 }
 
 // At the default 750 x 520 window every pack of the list shows, each with
