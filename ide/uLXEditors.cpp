@@ -4,6 +4,7 @@
 #include "ide/uDsgProcInit.h"
 #include "ide/uDsgVars.h"
 #include "ide/uEditPseudonymDialog.h"
+#include "ide/uLXConnection.h"
 #include "ide/uLXPropEditor.h"
 #include "ide/uLXPropFilter.h"
 #include "ide/uResourceString.h"
@@ -344,8 +345,10 @@ bool CheckForNewResources(TXMLResource* resComp, bool /*refreshOnly*/) {
 bool EditProjectLanguages(TXMLApp* app) {
     if (!app)
         return false;
-    Ask(TMsgKind::Information, Text("sLanguagesEditorNotAvailable"), TMsgButtons::OK);
-    return false;
+    EditAppLanguages(nullptr, app->GetCompletePackFolder(), CanAccessToPackage,
+                     SetEnterPointToPackage, SetExitPointToPackage);
+    app->Refresh();
+    return true;
 }
 
 // --- the "Name" steps -----------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "engine/uIni.h"
 #include "ide/uDsgVars.h"
 #include "ide/uEditPseudonymDialog.h"
+#include "ide/uLXConnection.h"
 #include "ide/uLXEditors.h"
 #include "ide/uLXPropFilter.h"
 #include "ide/uPositionFunctions.h"
@@ -510,6 +511,14 @@ bool SetPropList(TXMLTreeItem* packTree, QObject* rootComponent, TFormRepository
     if (packTree) {
         dlg.frLXPropEditor->Repository = repository;
         dlg.frLXPropEditor->Container = &dlg;
+        // "Edit Item..." hands the variable to the editor program, after the
+        // pack is saved under the folder's lock.
+        dlg.frLXPropEditor->HandOver = [](TfrLXPropEditor* frame, const std::string& pack,
+                                          const std::string& item) {
+            return GoToLXItem(
+                frame, [frame] { return frame->SaveProc(); }, pack, item, CanAccessToPackage,
+                SetEnterPointToPackage, SetExitPointToPackage);
+        };
         dlg.LoadData();
     }
     dlg.RefreshData();

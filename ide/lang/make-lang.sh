@@ -48,7 +48,6 @@ rsRSIndex	Номер ресурса	Resource Number
 rsXMLIndex	Номер в пакете	Pack Number
 rsUnitName	Модуль	Unit
 sResEditorNotAvailable	Редактор ресурсных строк пока недоступен.	The resource strings editor is not available yet.
-sLanguagesEditorNotAvailable	Редактирование языков проекта пока недоступно.	Editing the project's languages is not available yet.
 sPropPackFolder	Папка языковых пакетов...	Language Pack Folder...
 sPropCurrentPack	Текущий пакет	Current Pack
 sPropFileName	Файл пакета	Pack File

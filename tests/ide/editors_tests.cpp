@@ -14,6 +14,9 @@
 #include "ide/uLXPropEditor.h"
 #include "ide/uLXPropFilter.h"
 #include "platform/CodePage.h"
+#include "platform/MessageBus.h"
+#include "platform/Registry.h"
+#include "platform/SharedBlock.h"
 #include "runtime/uLexivane.h"
 
 #include <QCheckBox>
@@ -31,7 +34,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sstream>
 
 using namespace lx;
 using namespace lx::ide;
@@ -51,6 +56,20 @@ public:
 };
 
 namespace {
+
+// One bus folder for the whole program (the hand-over to the editor).
+class TBusEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { setenv("LX_BUS_DIR", FDir.File("bus").c_str(), 1); }
+    void TearDown() override {
+        platform::TMessageBus::Instance().Close();
+        platform::TSharedBlock::Remove("LXParams");
+    }
+
+private:
+    lx::test::TempDir FDir;
+};
+[[maybe_unused]] auto* const gBus = ::testing::AddGlobalTestEnvironment(new TBusEnvironment);
 
 QString U(const char* s) {
     return QString::fromUtf8(s);
@@ -395,6 +414,167 @@ TEST_F(EditorsTest, TheAddComponentVerbIsOfferedWhereALocalisedFormIsFoundUpTheO
     TLexivaneEditorForStdCtrls(Street, Editor).ExecuteVerb(0);
     EXPECT_EQ(Value(Pack, "fMain.frAddress.lblStreet.text"), u"Street");
     EXPECT_GT(Editor->ModifiedMarks, 0);
+}
+
+const TVerb* FindVerb(const std::vector<TVerb>& verbs, const QString& start) {
+    for (const TVerb& v : verbs)
+        if (v.Caption.startsWith(start))
+            return &v;
+    ADD_FAILURE() << "no verb " << start.toStdString();
+    return nullptr;
+}
+
+TEST_F(EditorsTest, TheLibrarysPropertyEditorsAreVerbsThatSetValuesThroughTheDesigner) {
+    Dir.Write("proj/lang/ENU.lng", kUtf8);
+    Dir.Write("proj/lang/RUS.lng", kUtf8);
+    fs::create_directories(Dir.File("other"));
+    auto* app = new TLXApp(Form);
+    app->setObjectName("lxApp");
+    app->SetDesigning(true);
+    app->SetPackFolder(Folder);
+    Lx->GetRepository().Update("btnOk", "btnSave");
+    TScriptedHostUI ui;
+
+    TLexivaneEditor appEditor(app, Editor);
+    ASSERT_EQ(appEditor.GetVerbCount(), 1);
+    EXPECT_EQ(appEditor.GetVerb(0), U("Языки проекта..."));
+    const std::vector<TVerb> appVerbs = appEditor.Verbs();
+    const TVerb* packs = FindVerb(appVerbs, U("Текущий пакет"));
+    ASSERT_TRUE(packs);
+    ASSERT_EQ(packs->Children.size(), 2u);
+    EXPECT_EQ(packs->Children[0].Caption, "ENU.lng");
+    EXPECT_EQ(packs->Children[1].Caption, "RUS.lng");
+    packs->Children[1].Run();
+    EXPECT_EQ(app->GetCurrentPack(), "RUS.lng");
+    EXPECT_EQ(Editor->PropertySets.back(), "lxApp.CurrentPack");
+    const TVerb* folder = FindVerb(appVerbs, U("Папка языковых пакетов..."));
+    ASSERT_TRUE(folder);
+    ui.ExpectPath(QString::fromStdString(Dir.File("other")));
+    folder->Run();
+    EXPECT_EQ(app->GetPackFolder(), Dir.File("other"));
+    EXPECT_EQ(Editor->PropertySets.back(), "lxApp.PackFolder");
+    EXPECT_TRUE(ui.Questions().back().Text.startsWith(U("Выберите папку")));
+
+    // The form component: its pack file (a dialog, since it works alone) and
+    // its pseudonyms, shown and not editable.
+    const std::vector<TVerb> formVerbs = TLexivaneEditor(Lx, Editor).Verbs();
+    const TVerb* file = FindVerb(formVerbs, U("Файл пакета"));
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->Enabled && file->Run);
+    const TVerb* pseudonyms = FindVerb(formVerbs, U("Псевдонимы"));
+    ASSERT_TRUE(pseudonyms);
+    ASSERT_EQ(pseudonyms->Children.size(), 1u);
+    EXPECT_EQ(pseudonyms->Children[0].Caption, "btnOk = btnSave");
+    EXPECT_FALSE(pseudonyms->Children[0].Enabled);
+
+    // The about box.
+    TModalScript script;
+    QStringList about;
+    script.On("fLXAbout", [&](QDialog* d) {
+        about << d->windowTitle();
+        for (QLabel* l : d->findChildren<QLabel*>())
+            about << l->text();
+        d->findChild<QPushButton*>("btnClose")->click();
+    });
+    const TVerb* aboutVerb = FindVerb(formVerbs, U("О компонентах..."));
+    ASSERT_TRUE(aboutVerb);
+    aboutVerb->Run();
+    EXPECT_EQ(about, (QStringList{U("О программе"), "Glotrix", "Version 1.3 (Build 2480)"}));
+}
+
+TEST_F(EditorsTest, TheResourceVerbsSayTheEditorIsNotAvailableYet) {
+    auto* res = new TLXResource(Form);
+    res->setObjectName("lxResource");
+    res->SetDesigning(true);
+    TScriptedHostUI ui;
+    ui.Expect(TMsgResult::Ok);
+    ui.Expect(TMsgResult::Ok);
+    TLexivaneEditor editor(res, Editor);
+    ASSERT_EQ(editor.GetVerbCount(), 2);
+    editor.ExecuteVerb(1);
+    ASSERT_EQ(ui.Questions().size(), 2u);
+    EXPECT_EQ(ui.Questions()[0].Text, U("Редактор ресурсных строк пока недоступен."));
+    EXPECT_EQ(ui.Questions()[1].Kind, TMsgKind::Error);
+    EXPECT_EQ(ui.Questions()[1].Text, U("Не удалось обновить ресурсные строки."));
+    EXPECT_EQ(Editor->ModifiedMarks, 0);
+}
+
+// --- the hand-over to the editor ----------------------------------------------------
+
+// Waits (with a safety limit) while the event loop runs.
+bool Eventually(const std::function<bool()>& holds) {
+    for (int i = 0; i < 600 && !holds(); ++i)
+        QTest::qWait(50);
+    return holds();
+}
+
+std::vector<std::int64_t> Editors() {
+    std::vector<std::int64_t> pids = platform::TMessageBus::Instance().Endpoints();
+    std::erase(pids, platform::TMessageBus::Handle());
+    return pids;
+}
+
+bool Drive(std::int64_t pid, const std::string& command) {
+    std::int64_t result = 0;
+    return platform::TMessageBus::Instance().Send(
+               pid, platform::RegisterBusMessage("GlotrixEd-TestDriver"), 0, 0, command, &result) &&
+           result == 1;
+}
+
+TEST_F(EditorsTest, EditItemHandsTheVariableToARealEditorAndShowsTheTranslatorsText) {
+    Dir.Write("proj/lang/RUS.lng", kUtf8 + "<fMain><btnOk><text>Ок</text></btnOk></fMain>");
+    WriteStr("user", "name", "Anna", Dir.File("main.ini"));
+    platform::TRegistry().WriteString(platform::TRootKey::HKEY_LOCAL_MACHINE,
+                                      "SOFTWARE\\GLOTRIX\\EDITOR", "exe", LX_DRIVEN_EDITOR);
+    TScriptedHostUI ui;
+    TModalScript script;
+    std::string workdir, selected;
+    QString packValue;
+    script.On("fLXPropEdtor", [&](QDialog* dlg) {
+        TfLXPropEdtor* d = PropEditor(dlg);
+        Select(d, "lblHello");
+        QTreeWidget* list = d->frLXPropEditor->clbxVarList;
+        list->topLevelItem(Row(d, "text"))->setSelected(true);
+        ASSERT_TRUE(d->frLXPropEditor->miEditItem->isEnabled() || d->frLXPropEditor->HandOver);
+        d->frLXPropEditor->miEditItem->trigger(); // blocks until the editor is done
+        packValue = d->frLXPropEditor->CellText(Row(d, "text"), clPackValue);
+        EXPECT_TRUE(d->frLXPropEditor->IsRowChecked(Row(d, "text")));
+        d->btnOk->click();
+    });
+    script.On("fWait4Editor", [&](QDialog*) {
+        std::int64_t editor = 0;
+        ASSERT_TRUE(Eventually([&] {
+            const auto pids = Editors();
+            editor = pids.empty() ? 0 : pids.front();
+            if (!editor)
+                return false;
+            const std::string file = Dir.File("state");
+            fs::remove(file);
+            if (!Drive(editor, "state " + file))
+                return false;
+            std::istringstream lines(lx::test::TempDir::Read(file));
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind("workdir=", 0) == 0)
+                    workdir = line.substr(8);
+                if (line.rfind("selected=", 0) == 0)
+                    selected = line.substr(9);
+            }
+            return !workdir.empty() && !selected.empty();
+        }));
+        // The pack was saved before the hand-over, and the folder given up.
+        EXPECT_EQ(Value(Pack, "fMain.lblHello.text"), u"Hello");
+        ASSERT_TRUE(Drive(editor, "settext 0 fMain_lblHello_text Привет от переводчика"));
+        ASSERT_TRUE(Drive(editor, "click btnOk"));
+    });
+    ASSERT_TRUE(CheckForNewComponents(Lx, nullptr, Editor));
+    EXPECT_EQ(fs::path(workdir), fs::path(Dir.File("proj/lang")));
+    EXPECT_EQ(selected, "fMain_lblHello_text");
+    EXPECT_EQ(packValue, U("Привет от переводчика"));
+    // Confirming the editor afterwards keeps the translator's text.
+    EXPECT_EQ(Value(Pack, "fMain.lblHello.text"), u"Привет от переводчика");
+    EXPECT_EQ(Value(Pack, "fMain.btnOk.text"), u"Ок");
+    for (const std::int64_t pid : Editors())
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
 // --- renaming -----------------------------------------------------------------------

@@ -332,7 +332,6 @@ TEST_F(IdeTest, UserTextsInBothLanguages) {
                                 "rsUnitName",
                                 "msdComponentNameChanged",
                                 "sResEditorNotAvailable",
-                                "sLanguagesEditorNotAvailable",
                                 "sPropPackFolder",
                                 "sPropCurrentPack",
                                 "sPropFileName",
