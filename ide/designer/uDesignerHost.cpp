@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDesignerFormEditorInterface>
+#include <QDesignerFormWindowCursorInterface>
 #include <QDesignerFormWindowInterface>
 #include <QDesignerFormWindowManagerInterface>
 #include <QDesignerIntegrationInterface>
@@ -44,6 +45,16 @@ public:
     void MarkModified() override {
         if (Window)
             Window->setDirty(true);
+    }
+    void SetComponentProperty(QObject* component, const std::string& name,
+                              const QVariant& value) override {
+        auto* w = qobject_cast<QWidget*>(component);
+        if (Window && w && (Window->isManaged(w) || w == Window->mainContainer())) {
+            Window->cursor()->setWidgetProperty(w, QString::fromStdString(name), value);
+            return;
+        }
+        component->setProperty(name.c_str(), value);
+        MarkModified();
     }
     QObject* GetRootComponent() const override {
         return Window ? Window->mainContainer() : nullptr;
@@ -265,6 +276,11 @@ TDesignerModule* TDesignerIDE::ModuleOf(QDesignerFormWindowInterface* fw) const 
         if (m->Window == fw)
             return m.get();
     return nullptr;
+}
+
+IOTAFormEditor* TDesignerIDE::FormEditorOf(QDesignerFormWindowInterface* fw) const {
+    TDesignerModule* m = fw ? ModuleOf(fw) : nullptr;
+    return m ? m->GetModuleFileEditor(0) : nullptr;
 }
 
 IOTAModule* TDesignerIDE::FindModule(const std::string& fileName) {

@@ -65,6 +65,9 @@ public:
 
     int GetImageIndex(const QObject*) const override { return -1; }
 
+    /// The form editor of a form window (null for one not known).
+    IOTAFormEditor* FormEditorOf(QDesignerFormWindowInterface* fw) const;
+
     /// Designer is writing a form's contents (the serialisation that precedes
     /// a save); fires "before save" for that form. Null: the form is unknown,
     /// the active one is meant.

@@ -1,8 +1,10 @@
 #include "uLXDesignerPlugin.h"
 
+#include "ide/designer/uDesignerEditors.h"
 #include "ide/designer/uDesignerHost.h"
 #include "ide/designer/uNotifyRecorder.h"
 #include "ide/uDsgProcInit.h"
+#include "ide/uLXEditors.h"
 #include "ide/uResourceString.h"
 #include "runtime/uLexivane.h"
 #include "runtime/uLexivaneWeb.h"
@@ -161,6 +163,8 @@ void TLXDesignerPlugin::initialize(QDesignerFormEditorInterface* core) {
     gInsideDesigner = true;
     DesignerIDE().SetCore(core);
     InstallDesignServices();
+    RegisterComponentEditors(core);
+    InstallNameEditor();
     TNotifyRecorder::InstallFromEnvironment();
 }
 

@@ -47,6 +47,13 @@ rsPackValue	Текст в пакете	Text in Pack
 rsRSIndex	Номер ресурса	Resource Number
 rsXMLIndex	Номер в пакете	Pack Number
 rsUnitName	Модуль	Unit
+sResEditorNotAvailable	Редактор ресурсных строк пока недоступен.	The resource strings editor is not available yet.
+sPropPackFolder	Папка языковых пакетов...	Language Pack Folder...
+sPropCurrentPack	Текущий пакет	Current Pack
+sPropFileName	Файл пакета	Pack File
+sPropPseudonymes	Псевдонимы	Pseudonyms
+sPropAbout	О компонентах...	About the Components...
+sRenameKeptPseudonym	Тексты компонента остались в языковых пакетах под именем %s; это имя записано как псевдоним компонента.	The component's texts stay in the language packs under the name %s, which is now the component's pseudonym.
 msdComponentNameChanged	Имя компонента изменилось. Выберите, под каким именем хранить его тексты в языковом пакете.	The component's name has changed. Choose the name under which the language pack keeps its texts.
 rsIWHeader1	Добро пожаловать	Welcome
 rsIWSubHeader1	Настройка компонентов Glotrix	Setting up the Glotrix components

@@ -10,6 +10,7 @@
 
 class QObject;
 class QToolBar;
+class QVariant;
 
 namespace lx::ide {
 
@@ -82,6 +83,10 @@ public:
     virtual int AddNotifier(TNotifierObject* notifier) = 0;
     virtual void RemoveNotifier(int index) = 0;
     virtual void MarkModified() = 0;
+    /// Sets a property of a component of the form as the designer's own edits
+    /// do: undoable, and the form is marked modified.
+    virtual void SetComponentProperty(QObject* component, const std::string& name,
+                                      const QVariant& value) = 0;
     /// The form itself.
     virtual QObject* GetRootComponent() const = 0;
     /// The component a handle stands for (the handle is the object itself), or null.

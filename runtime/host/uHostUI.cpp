@@ -45,6 +45,9 @@ TMsgResult TQtHostUI::Ask(TMsgKind kind, const QString& text, TMsgButtons button
     case TMsgButtons::OkCancel:
         set = QMessageBox::Ok | QMessageBox::Cancel;
         break;
+    case TMsgButtons::CancelIgnore:
+        set = QMessageBox::Cancel | QMessageBox::Ignore;
+        break;
     }
     QMessageBox box(icon, QApplication::applicationDisplayName(), text, set,
                     QApplication::activeWindow());

@@ -7,7 +7,15 @@
 namespace lx::host {
 
 enum class TMsgKind { Information, Warning, Error, Confirmation };
-enum class TMsgButtons { OK, YesNo, YesNoCancel, AbortRetryIgnore, CancelRetryIgnore, OkCancel };
+enum class TMsgButtons {
+    OK,
+    YesNo,
+    YesNoCancel,
+    AbortRetryIgnore,
+    CancelRetryIgnore,
+    OkCancel,
+    CancelIgnore
+};
 enum class TMsgResult { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 
 class IHostUI {

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 
 #include <QToolBar>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -21,6 +22,13 @@ int TTestFormEditor::AddNotifier(TNotifierObject* n) {
 
 void TTestFormEditor::RemoveNotifier(int index) {
     Notifiers.erase(index);
+}
+
+void TTestFormEditor::SetComponentProperty(QObject* component, const std::string& name,
+                                           const QVariant& value) {
+    component->setProperty(name.c_str(), value);
+    PropertySets.push_back(component->objectName().toStdString() + "." + name);
+    ++ModifiedMarks;
 }
 
 QObject* TTestFormEditor::FindComponent(const void* handle) const {

@@ -24,6 +24,9 @@ public:
     int AddNotifier(ide::TNotifierObject* n) override;
     void RemoveNotifier(int index) override;
     void MarkModified() override { ++ModifiedMarks; }
+    /// Sets the property and counts as a modification, as a designer's edit does.
+    void SetComponentProperty(QObject* component, const std::string& name,
+                              const QVariant& value) override;
     QObject* GetRootComponent() const override { return Form.get(); }
     QObject* FindComponent(const void* handle) const override;
 
@@ -31,6 +34,8 @@ public:
     std::map<int, ide::TNotifierObject*> Notifiers;
     int NextIndex = 0;
     int ModifiedMarks = 0;
+    /// The properties set through the designer, in order ("lxForm.Pseudonymes").
+    std::vector<std::string> PropertySets;
 };
 
 class TTestModule : public ide::IOTAModule {

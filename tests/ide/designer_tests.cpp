@@ -42,8 +42,10 @@ class DesignerTest : public lx::test::TempDirTest {
 protected:
     // Copies the example project (Designer rewrites its record) and opens its form.
     // With edit set, the driver pastes, renames and saves before it reports.
-    std::map<std::string, std::string> RunDesigner(const std::string& registry, bool edit = false,
-                                                   const std::string& formName = "fGreeter.ui") {
+    std::map<std::string, std::string>
+    RunDesigner(const std::string& registry, bool edit = false,
+                const std::string& formName = "fGreeter.ui",
+                const std::map<QString, QString>& extraEnv = {}) {
         if (!fs::exists(LX_DESIGNER_EXE))
             return {};
         const fs::path project = Dir.File("greeter");
@@ -68,10 +70,13 @@ protected:
         env.insert("LX_DSG_NOTIFY_LOG", tmp + "/notify.log");
         if (edit)
             env.insert("LX_DSG_DRIVER_EDIT", "1");
+        for (const auto& [k, v] : extraEnv)
+            env.insert(k, v);
         QProcess designer;
         designer.setProcessEnvironment(env);
         designer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        designer.start(LX_DESIGNER_EXE, {QString::fromStdString((project / formName).string())});
+        const fs::path form = formName.rfind('/', 0) == 0 ? fs::path(formName) : project / formName;
+        designer.start(LX_DESIGNER_EXE, {QString::fromStdString(form.string())});
         EXPECT_TRUE(designer.waitForStarted());
         if (!designer.waitForFinished(60000)) {
             designer.kill();
@@ -191,6 +196,82 @@ TEST_F(DesignerTest, EditingAFormFiresTheNotificationsInOrder) {
     const std::string contents{std::istreambuf_iterator<char>(saved), {}};
     EXPECT_NE(contents.find("name=\"btnQuit\""), std::string::npos);
     EXPECT_NE(contents.find("name=\"" + pasted + "\""), std::string::npos);
+}
+
+// A form with a form component, and a frame (a container with a form
+// component of its own) holding a label.
+std::string LocalisedForm(const std::string& pack) {
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>fLocal</class>
+ <widget class="QWidget" name="fLocal">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>320</width><height>200</height></rect></property>
+  <widget class="lx::TLXForm" name="lxForm">
+   <property name="geometry"><rect><x>280</x><y>0</y><width>32</width><height>32</height></rect></property>
+   <property name="FileName"><string notr="true">)" +
+           pack + R"(</string></property>
+   <property name="Preview"><bool>false</bool></property>
+  </widget>
+  <widget class="QLabel" name="lblHello">
+   <property name="geometry"><rect><x>8</x><y>8</y><width>120</width><height>24</height></rect></property>
+   <property name="text"><string>Hello!</string></property>
+  </widget>
+  <widget class="QWidget" name="frAddress">
+   <property name="geometry"><rect><x>8</x><y>60</y><width>200</width><height>100</height></rect></property>
+   <widget class="lx::TLXForm" name="lxFrame">
+    <property name="geometry"><rect><x>160</x><y>0</y><width>32</width><height>32</height></rect></property>
+    <property name="FileName"><string notr="true">)" +
+           pack + R"(</string></property>
+    <property name="Preview"><bool>false</bool></property>
+   </widget>
+   <widget class="QLabel" name="lblStreet">
+    <property name="geometry"><rect><x>8</x><y>8</y><width>120</width><height>24</height></rect></property>
+    <property name="text"><string>Street</string></property>
+   </widget>
+  </widget>
+ </widget>
+ <customwidgets>
+  <customwidget><class>lx::TLXForm</class><extends>QWidget</extends><header>runtime/uLexivane.h</header></customwidget>
+ </customwidgets>
+ <resources/>
+ <connections/>
+</ui>
+)";
+}
+
+TEST_F(DesignerTest, TheVerbsAreOfferedWhereALocalisedFormIsFoundAndWriteThePack) {
+    if (!fs::exists(LX_DESIGNER_EXE))
+        GTEST_SKIP() << "Qt Designer is not installed";
+    const std::string pack = Dir.File("solo/lang/RUS.lng");
+    fs::create_directories(Dir.File("solo/lang"));
+    const std::string form = Dir.Write("solo/fLocal.ui", LocalisedForm(pack));
+    auto r = RunDesigner(
+        "", false, form,
+        {{"LX_DSG_DRIVER_VERBS", "lxForm,lblHello,lblStreet"}, {"LX_DSG_DRIVER_RUN", "lblHello"}});
+    ASSERT_FALSE(r.empty()) << "no report from the driver plug-in";
+    EXPECT_EQ(r["error"], "");
+    EXPECT_EQ(r["verbs.lxForm"].rfind("Локализовать свойства формы...|Фильтр свойств...", 0), 0u)
+        << r["verbs.lxForm"];
+    EXPECT_EQ(r["verbs.lblHello"], "Добавить компонент в языковой пакет");
+    EXPECT_EQ(r["verbs.lblStreet"], "Добавить компонент в языковой пакет");
+    EXPECT_EQ(r["confirmed"], "1");
+    EXPECT_EQ(r["checked"], "1") << "rows: " << r["rows"];
+    EXPECT_EQ(r["dirty.after"], "1");
+    std::ifstream in(pack);
+    const std::string contents{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(contents.find("<lblHello>"), std::string::npos) << contents;
+    EXPECT_NE(contents.find("Hello!"), std::string::npos) << contents;
+    std::ifstream ini(Dir.File("solo/lang/package.ini"));
+    const std::string flags{std::istreambuf_iterator<char>(ini), {}};
+    EXPECT_NE(flags.find("needtochange_fLocal_lblHello_text=true"), std::string::npos) << flags;
+
+    // A form without a form component offers none of the package's verbs.
+    fs::remove(Dir.File("report.txt"));
+    fs::remove_all(Dir.File("greeter"));
+    auto plain = RunDesigner("", false, "fEdit.ui", {{"LX_DSG_DRIVER_VERBS", "lblHello"}});
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(plain["error"], "");
+    EXPECT_EQ(plain["verbs.lblHello"], "");
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 // services, the form's components) to $LX_DSG_DRIVER_OUT and ends Designer.
 // With $LX_DSG_DRIVER_EDIT set it first edits the form as a user would (pastes
 // a copy of a widget, renames another, saves twice) and reports what it did.
+// With $LX_DSG_DRIVER_VERBS (widget names, comma-separated) it reports the
+// context-menu verbs of those widgets; with $LX_DSG_DRIVER_RUN (a widget name)
+// it then runs that widget's first verb, ticks the first property named "text"
+// in the property localisation editor that opens, and confirms it.
 #include "runtime/uDsgProc.h"
 
 #include <QAction>
@@ -12,11 +16,17 @@
 #include <QDesignerFormWindowCursorInterface>
 #include <QDesignerFormWindowInterface>
 #include <QDesignerFormWindowManagerInterface>
+#include <QDesignerTaskMenuExtension>
 #include <QDesignerWidgetBoxInterface>
 #include <QDesignerWidgetDataBaseInterface>
+#include <QExtensionManager>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
 
@@ -41,6 +51,8 @@ public:
         FCore = core;
         FOut = qEnvironmentVariable("LX_DSG_DRIVER_OUT");
         FEdit = !qEnvironmentVariable("LX_DSG_DRIVER_EDIT").isEmpty();
+        FVerbs = qEnvironmentVariable("LX_DSG_DRIVER_VERBS");
+        FRun = qEnvironmentVariable("LX_DSG_DRIVER_RUN");
         if (FOut.isEmpty())
             return;
         QTimer::singleShot(0, this, [this] { Poll(); });
@@ -48,7 +60,12 @@ public:
         // it as the error and end.
         auto* watchdog = new QTimer(this);
         connect(watchdog, &QTimer::timeout, this, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->objectName() == QLatin1String("fLXPropEdtor")) {
+                Confirm(modal);
+                return;
+            }
+            if (modal) {
                 QStringList texts;
                 for (QLabel* l : modal->findChildren<QLabel*>())
                     if (!l->text().isEmpty())
@@ -126,6 +143,11 @@ private:
         line(QStringLiteral("record.unit"),
              QString::fromUtf8(reinterpret_cast<const char*>(block.data()) + unitLenAt + 4,
                                block[static_cast<std::size_t>(unitLenAt)]));
+        if (!FVerbs.isEmpty()) {
+            FReport = out;
+            Verbs(fw);
+            return;
+        }
         if (!FEdit) {
             Finish(out);
             return;
@@ -199,6 +221,53 @@ private:
         });
     }
 
+    QList<QAction*> TaskActions(QWidget* w) const {
+        auto* menu = qt_extension<QDesignerTaskMenuExtension*>(FCore->extensionManager(), w);
+        return menu ? menu->taskActions() : QList<QAction*>();
+    }
+
+    void Verbs(QDesignerFormWindowInterface* fw) {
+        for (const QString& name : FVerbs.split(QLatin1Char(','))) {
+            QWidget* w = name == fw->mainContainer()->objectName()
+                             ? fw->mainContainer()
+                             : fw->mainContainer()->findChild<QWidget*>(name);
+            QStringList texts;
+            for (QAction* a : TaskActions(w))
+                texts << a->text();
+            Line(QStringLiteral("verbs.") + name, texts.join(QLatin1Char('|')));
+        }
+        QWidget* target = FRun.isEmpty() ? nullptr : fw->mainContainer()->findChild<QWidget*>(FRun);
+        const QList<QAction*> actions = target ? TaskActions(target) : QList<QAction*>();
+        if (actions.isEmpty()) {
+            Finish(FReport);
+            return;
+        }
+        Line(QStringLiteral("dirty.before"), QString::number(fw->isDirty() ? 1 : 0));
+        // The verb runs the editor modally; the watchdog confirms it.
+        actions.first()->trigger();
+        Line(QStringLiteral("confirmed"), QString::number(FConfirmed ? 1 : 0));
+        Line(QStringLiteral("dirty.after"), QString::number(fw->isDirty() ? 1 : 0));
+        Finish(FReport);
+    }
+
+    void Confirm(QWidget* dialog) {
+        auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("clbxVarList"));
+        for (int i = 0; list && i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = list->topLevelItem(i);
+            if (row->text(0) != QLatin1String("text"))
+                continue;
+            const QRect r = list->visualItemRect(row);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, r.center().y()));
+            Line(QStringLiteral("checked"),
+                 QString::number(list->topLevelItem(i)->checkState(0) == Qt::Checked ? 1 : 0));
+            break;
+        }
+        Line(QStringLiteral("rows"), QString::number(list ? list->topLevelItemCount() : -1));
+        FConfirmed = true;
+        if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("btnOk")))
+            ok->click();
+    }
+
     void Finish(const QString& text) {
         QFile f(FOut);
         if (f.open(QIODevice::WriteOnly))
@@ -212,6 +281,8 @@ private:
     QString FOut;
     int FTries = 0;
     bool FEdit = false;
+    QString FVerbs, FRun;
+    bool FConfirmed = false;
     QString FReport;
     QStringList FBefore;
 };
