@@ -561,7 +561,7 @@ bool TXMLTreeItem::ReadBytes(std::string_view bytes, const std::string& fileName
                 root->DestroyChildren(); // a malformed file leaves this tree untouched
                 throw;
             }
-            TNodeAccess::DeleteDuplicates(root, &graveyard.Nodes);
+            TNodeAccess::DeleteDuplicates(root, &graveyard.Nodes, true);
             bool expanded = root->ExpandAll();
             detect(root, reader);
             if (reader.DecodedWithGuess && reader.Encoding != encoding) {
@@ -569,7 +569,7 @@ bool TXMLTreeItem::ReadBytes(std::string_view bytes, const std::string& fileName
                 root->DestroyChildren();
                 TReader again(root, bytes, TReader::TMode::Fixed, encoding);
                 again.Run();
-                TNodeAccess::DeleteDuplicates(root, nullptr);
+                TNodeAccess::DeleteDuplicates(root, nullptr, true);
                 expanded = root->ExpandAll();
             } else {
                 reader.DecodePending(encoding);
@@ -581,7 +581,7 @@ bool TXMLTreeItem::ReadBytes(std::string_view bytes, const std::string& fileName
                 probe.SetKeepSystemItems(false);
                 TReader reader(&probe, bytes, TReader::TMode::Structure, encoding);
                 ignored = reader.Run(); // a malformed file leaves this tree untouched
-                TNodeAccess::DeleteDuplicates(&probe, &graveyard.Nodes);
+                TNodeAccess::DeleteDuplicates(&probe, &graveyard.Nodes, true);
                 probe.ExpandAll();
                 detect(&probe, reader);
                 graveyard.Bury();

@@ -405,7 +405,7 @@ bool SameBytes(const std::string* a, const std::string* b) {
 
 // Exact duplicates among many siblings are found by sorting their hashes, so
 // the pass allocates nothing per node.
-void TNodeAccess::DeleteDuplicates(TTree* root, std::vector<TTree*>* graveyard) {
+void TNodeAccess::DeleteDuplicates(TTree* root, std::vector<TTree*>* graveyard, bool oneStore) {
     std::vector<TTree*> pending{root};
     std::vector<bool> keep;
     std::vector<std::pair<std::size_t, std::size_t>> hashed; // hash, index
@@ -422,7 +422,8 @@ void TNodeAccess::DeleteDuplicates(TTree* root, std::vector<TTree*>* graveyard) 
             if (n <= 16) {
                 for (std::size_t i = 0; i < n; ++i)
                     for (std::size_t j = i + 1; j < n; ++j)
-                        if (SameBytes(items[i]->FName, items[j]->FName)) {
+                        if (oneStore ? items[i]->FName == items[j]->FName
+                                     : SameBytes(items[i]->FName, items[j]->FName)) {
                             keep[i] = false;
                             found = true;
                             break;
@@ -430,7 +431,9 @@ void TNodeAccess::DeleteDuplicates(TTree* root, std::vector<TTree*>* graveyard) 
             } else {
                 hashed.clear();
                 for (std::size_t i = 0; i < n; ++i)
-                    hashed.emplace_back(hasher(*items[i]->FName), i);
+                    hashed.emplace_back(oneStore ? reinterpret_cast<std::size_t>(items[i]->FName)
+                                                 : hasher(*items[i]->FName),
+                                        i);
                 std::sort(hashed.begin(), hashed.end());
                 for (std::size_t a = 0; a + 1 < hashed.size();) {
                     std::size_t b = a + 1;
@@ -439,8 +442,8 @@ void TNodeAccess::DeleteDuplicates(TTree* root, std::vector<TTree*>* graveyard) 
                     // Within one hash, every index but the last of each name goes.
                     for (std::size_t x = a; x + 1 < b; ++x)
                         for (std::size_t y = x + 1; y < b; ++y)
-                            if (SameBytes(items[hashed[x].second]->FName,
-                                          items[hashed[y].second]->FName)) {
+                            if (oneStore || SameBytes(items[hashed[x].second]->FName,
+                                                      items[hashed[y].second]->FName)) {
                                 keep[hashed[x].second] = false;
                                 found = true;
                                 break;

@@ -71,26 +71,32 @@ const std::string* TStore::Intern(std::string_view name) {
     if (name.empty())
         return &EmptyName();
     if (FSlots.empty())
-        FSlots.assign(64, TSlot{nullptr, 0});
+        FSlots.assign(64, TSlot{nullptr, 0, 0});
     const std::uint64_t h = HashName(name);
+    std::uint64_t head = 0;
+    std::memcpy(&head, name.data(), std::min<std::size_t>(name.size(), 8));
+    const bool shortName = name.size() <= 8;
     const std::size_t mask = FSlots.size() - 1;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
         TSlot& slot = FSlots[i];
         if (!slot.Name) {
             FNames.emplace_back(name);
-            slot = TSlot{&FNames.back(), h};
+            slot = TSlot{&FNames.back(), h, head};
             const std::string* r = slot.Name;
             if (FNames.size() * 2 > FSlots.size())
                 Rehash();
             return r;
         }
-        if (slot.Hash == h && *slot.Name == name)
+        // The hash covers the length: equal hashes and heads of a short name
+        // leave only its length to compare.
+        if (slot.Hash == h && slot.Head == head &&
+            (shortName ? slot.Name->size() == name.size() : *slot.Name == name))
             return slot.Name;
     }
 }
 
 void TStore::Rehash() {
-    std::vector<TSlot> old(FSlots.size() * 2, TSlot{nullptr, 0});
+    std::vector<TSlot> old(FSlots.size() * 2, TSlot{nullptr, 0, 0});
     old.swap(FSlots);
     const std::size_t mask = FSlots.size() - 1;
     for (const TSlot& s : old) {

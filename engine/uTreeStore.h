@@ -57,6 +57,7 @@ private:
     struct TSlot {
         const std::string* Name;
         std::uint64_t Hash;
+        std::uint64_t Head; // the first 8 bytes, zero-padded: names up to 8 bytes compare here
     };
     void* AllocateSlow(std::size_t bytes);
     void NewChunk(std::size_t atLeast);
@@ -195,7 +196,10 @@ struct TNodeAccess {
     static std::shared_ptr<TFreeLists> SinkFor(const TTree* n);
     /// Keeps only the last of exactly same-named siblings everywhere below `node`;
     /// removed nodes go to `graveyard` when given, else they are deleted.
-    static void DeleteDuplicates(TTree* node, std::vector<TTree*>* graveyard);
+    /// `oneStore`: every name below `node` was kept by one store, so that
+    /// names are equal exactly when their pointers are.
+    static void DeleteDuplicates(TTree* node, std::vector<TTree*>* graveyard,
+                                 bool oneStore = false);
 
     static char16_t*& Text(TXMLTreeItem* n) { return n->FText; }
     static const char16_t* Text(const TXMLTreeItem* n) { return n->FText; }
