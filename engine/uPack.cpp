@@ -291,7 +291,11 @@ struct TXMLTreeItem::TReader {
 
     TReader(TXMLTreeItem* root, std::string_view bytes, TMode mode, TPackEncoding encoding)
         : Root(root), Bytes(bytes), Mem(TNodeAccess::TreeInfo(root)), Mode(mode),
-          Encoding(encoding) {}
+          Encoding(encoding) {
+        // A pack's tree takes about twice its file's bytes.
+        if (mode != TMode::Structure)
+            Mem.Main().Expect(bytes.size() * 2);
+    }
 
     // Returns GetIgnoredTailOffset's value. On a malformed file what was read
     // so far stays in the tree, decoded, and EXMLParseError is thrown.
@@ -636,15 +640,29 @@ std::string TXMLTreeItem::SaveToBytes() const {
     };
     std::vector<TFrame> stack{{root, 0}};
     // Indentation, start or end tag, into the buffer in one go.
+    // Indentation of up to 16 blanks and names of up to 16 bytes are copied
+    // in fixed-size steps (the room reserved covers them).
+    static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     auto tag = [&out](std::size_t indent, bool end, const std::string& name, bool cr) {
-        char* p = out.Reserve(indent + name.size() + 4);
-        std::memset(p, ' ', indent);
+        char* p = out.Reserve(indent + name.size() + 4 + 32);
+        if (indent <= 16)
+            std::memcpy(p, kBlanks, 16);
+        else
+            std::memset(p, ' ', indent);
         p += indent;
         *p++ = '<';
         if (end)
             *p++ = '/';
-        std::memcpy(p, name.data(), name.size());
-        p += name.size();
+        const std::size_t n = name.size();
+        if (n <= 8) {
+            char head[8] = {};
+            std::memcpy(head, name.data(), n);
+            std::memcpy(p, head, 8);
+        } else {
+            std::memcpy(p, name.data(), n);
+        }
+        p += n;
         *p++ = '>';
         if (cr)
             *p++ = '\r';

@@ -53,16 +53,20 @@ std::size_t Utf8ToUtf16Fast(const char* src, std::size_t len, char16_t* dst) {
             i += static_cast<std::size_t>(ascii);
         }
 #endif
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            *d++ = c;
-            ++i;
-        } else if (c >= 0xC2 && c <= 0xDF && i + 1 < len && (s[i + 1] & 0xC0) == 0x80) {
-            *d++ = static_cast<char16_t>(((c & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu));
-            i += 2;
-        } else {
-            return static_cast<std::size_t>(d - dst) +
-                   platform::Utf8ToUtf16Raw(src + i, len - i, d);
+        // A block with other characters: byte by byte up to its end.
+        const std::size_t stop = i + 16 < len ? i + 16 : len;
+        while (i < stop) {
+            const unsigned char c = s[i];
+            if (c < 0x80) {
+                *d++ = c;
+                ++i;
+            } else if (c >= 0xC2 && c <= 0xDF && i + 1 < len && (s[i + 1] & 0xC0) == 0x80) {
+                *d++ = static_cast<char16_t>(((c & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu));
+                i += 2;
+            } else {
+                return static_cast<std::size_t>(d - dst) +
+                       platform::Utf8ToUtf16Raw(src + i, len - i, d);
+            }
         }
     }
     return static_cast<std::size_t>(d - dst);
@@ -258,20 +262,26 @@ void EncodeInto(const char16_t* s, std::size_t n, TPackEncoding encoding,
                 }
             }
 #endif
-            const char16_t c = s[i];
-            if (c < 0x80) {
-                d = PutEscaped(d, static_cast<char>(c));
-                ++i;
-            } else if (c < 0x800) {
-                *d++ = static_cast<char>(0xC0 | (c >> 6));
-                *d++ = static_cast<char>(0x80 | (c & 0x3F));
-                ++i;
-            } else {
-                std::size_t j = i + 1;
-                while (j < n && s[j] >= 0x800)
-                    ++j;
-                d += platform::Utf16ToUtf8Raw(s + i, j - i, d);
-                i = j;
+            // A block with other characters: unit by unit up to its end.
+            const std::size_t stop = i + 8 < n ? i + 8 : n;
+            while (i < stop) {
+                const char16_t c = s[i];
+                if (c < 0x80) {
+                    d = PutEscaped(d, static_cast<char>(c));
+                    ++i;
+                } else if (c < 0x800) {
+                    d[0] = static_cast<char>(0xC0 | (c >> 6));
+                    d[1] = static_cast<char>(0x80 | (c & 0x3F));
+                    d += 2;
+                    ++i;
+                } else {
+                    std::size_t j = i + 1;
+                    while (j < n && s[j] >= 0x800)
+                        ++j;
+                    d += platform::Utf16ToUtf8Raw(s + i, j - i, d);
+                    i = j;
+                    break;
+                }
             }
         }
         out.Commit(d);

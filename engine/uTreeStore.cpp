@@ -8,10 +8,6 @@ namespace lx::detail {
 
 namespace {
 
-// Chunks grow from 4 KiB to 1 MiB, so that small trees stay small and large
-// ones waste at most one chunk's tail.
-constexpr std::size_t kMaxChunk = std::size_t{1} << 20;
-
 std::uint64_t HashName(std::string_view s) {
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
     const char* p = s.data();

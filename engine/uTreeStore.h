@@ -49,9 +49,19 @@ public:
     }
     void Use(std::size_t bytes) { FCur += bytes; }
 
+    /// Lets the next chunks grow at once to a size fit for about `bytes` more.
+    void Expect(std::size_t bytes) {
+        while (FNextChunk < kMaxChunk && FNextChunk * 4 < bytes)
+            FNextChunk *= 2;
+    }
+
     const std::string* Intern(std::string_view name);
     /// True when a name kept here holds `c` (names no node uses any more included).
     bool AnyNameHolds(char c) const;
+
+    // Chunks grow from 4 KiB to 1 MiB, so that small trees stay small and
+    // large ones waste at most one chunk's tail.
+    static constexpr std::size_t kMaxChunk = std::size_t{1} << 20;
 
 private:
     struct TSlot {
