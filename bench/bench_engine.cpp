@@ -2,7 +2,12 @@
 // pugixml on the same bytes as the reference.
 //
 // Every pack is generated (PackGenerator) with a fixed seed, so runs compare.
-// After the benchmarks a summary prints the ratios between cases of this run.
+// After the benchmarks a summary gives each goal with the figures of this run
+// and their ratio.
+//
+// Sizes: --sizes=1,20 (the packs read and written, in MiB of UTF8; the last
+// one is also measured for memory) and --walk=100000 (the walks run on half,
+// once and twice as many items). Other options go to Google Benchmark.
 #include "PackGenerator.h"
 
 #include "engine/uEngine.h"
@@ -12,9 +17,11 @@
 #include <malloc.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,11 +39,11 @@ constexpr std::array<TPackEncoding, 3> kEncodings = {TPackEncoding::ANSI, TPackE
                                                      TPackEncoding::HTML};
 
 struct TSize {
-    const char* Name;
+    std::string Name;
     std::size_t Utf8Bytes;
 };
-constexpr std::array<TSize, 2> kSizes = {
-    {{"1MB", std::size_t{1} << 20}, {"20MB", std::size_t{20} << 20}}};
+std::vector<TSize> gSizes = {{"1MB", std::size_t{1} << 20}, {"20MB", std::size_t{20} << 20}};
+long gWalkItems = 100000;
 
 // One generated pack in every encoding.
 struct TCorpus {
@@ -253,7 +260,8 @@ void BM_GlobalIndex(benchmark::State& state) {
 }
 
 // Destroying a tree read from the pack (the reading itself is not timed): the
-// share of BM_Read that goes to freeing the tree again.
+// share of BM_Read that goes to freeing the tree again. A fixed number of
+// iterations, since each needs an untimed read.
 void BM_Destroy(benchmark::State& state, TPackEncoding e, std::size_t size) {
     const std::string& bytes = Corpus(size).Of(e);
     for (auto _ : state) {
@@ -302,17 +310,17 @@ void BM_PugiMemory(benchmark::State& state, std::size_t size) {
     state.counters["file_MB"] = static_cast<double>(wrapped.size()) / 1e6;
 }
 
-std::string Name(const char* what, const char* encoding, const char* size) {
+std::string Name(const char* what, const char* encoding, const std::string& size) {
     std::string r = what;
     if (encoding)
         r += std::string("/") + encoding;
-    if (size)
-        r += std::string("/") + size;
+    if (!size.empty())
+        r += "/" + size;
     return r;
 }
 
 void RegisterAll() {
-    for (const TSize& s : kSizes) {
+    for (const TSize& s : gSizes) {
         for (TPackEncoding e : kEncodings)
             benchmark::RegisterBenchmark(Name("read", EncodingName(e), s.Name).c_str(), BM_Read, e,
                                          s.Utf8Bytes)
@@ -323,6 +331,7 @@ void RegisterAll() {
                 ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(Name("destroy", "UTF8", s.Name).c_str(), BM_Destroy,
                                      TPackEncoding::UTF8, s.Utf8Bytes)
+            ->Iterations(20)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(Name("pugixml_parse", nullptr, s.Name).c_str(), BM_PugiParse,
                                      s.Utf8Bytes)
@@ -335,9 +344,9 @@ void RegisterAll() {
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("foreach", BM_ForEach)
-        ->Arg(50000)
-        ->Arg(100000)
-        ->Arg(200000)
+        ->Arg(gWalkItems / 2)
+        ->Arg(gWalkItems)
+        ->Arg(gWalkItems * 2)
         ->Complexity(benchmark::oN)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("global_index", BM_GlobalIndex)
@@ -346,7 +355,7 @@ void RegisterAll() {
         ->Arg(2000)
         ->Complexity(benchmark::oNSquared)
         ->Unit(benchmark::kMillisecond);
-    const TSize& large = kSizes.back();
+    const TSize& large = gSizes.back();
     for (TPackEncoding e : {TPackEncoding::UTF8, TPackEncoding::ANSI})
         benchmark::RegisterBenchmark(Name("memory", EncodingName(e), large.Name).c_str(), BM_Memory,
                                      e, large.Utf8Bytes)
@@ -400,16 +409,28 @@ public:
         return const_cast<TSummaryReporter*>(this)->FindMutable(name);
     }
 
-    // "a / b" of bytes per second against the goal, when both ran.
-    void Ratio(const std::string& a, const std::string& b, double goal, bool atLeast) const {
+    static std::string Figure(const TFigures& f) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%9.3f ms %7.1f MB/s", f.SecondsPerIteration * 1e3,
+                      f.BytesPerSecond / 1e6);
+        return buf;
+    }
+
+    static void Goal(const std::string& what, const std::string& a, const std::string& b,
+                     double ratio, double goal, bool atLeast) {
+        const bool met = atLeast ? ratio >= goal : ratio <= goal;
+        std::printf("  %-20s %-30s %-30s %6.2fx   %s %.2fx   %s\n", what.c_str(), a.c_str(),
+                    b.c_str(), ratio, atLeast ? ">=" : "<=", goal, met ? "met" : "MISSED");
+    }
+
+    // Speed of case `a` against case `b` (bytes of each one's own file per second).
+    void Speed(const std::string& a, const std::string& b, double goal) const {
         const TFigures* fa = Find(a);
         const TFigures* fb = Find(b);
         if (!fa || !fb || fb->BytesPerSecond <= 0)
             return;
-        const double ratio = fa->BytesPerSecond / fb->BytesPerSecond;
-        const bool met = atLeast ? ratio >= goal : ratio <= goal;
-        std::printf("  %-22s / %-20s %7.2fx   goal %s %.2fx   %s\n", a.c_str(), b.c_str(), ratio,
-                    atLeast ? ">=" : "<=", goal, met ? "met" : "MISSED");
+        Goal(a + " / " + b.substr(0, b.find('/')), Figure(*fa), Figure(*fb),
+             fa->BytesPerSecond / fb->BytesPerSecond, goal, true);
     }
 
     void PrintSummary() const {
@@ -418,24 +439,39 @@ public:
             if (f.BytesPerSecond > 0)
                 std::printf("  %-24s %9.1f MB/s   %10.3f ms\n", name.c_str(),
                             f.BytesPerSecond / 1e6, f.SecondsPerIteration * 1e3);
-        std::printf("\nRatios of this run:\n");
-        for (const TSize& s : kSizes) {
-            const std::string size = s.Name;
-            Ratio("read/UTF8/" + size, "pugixml_tree/" + size, 1.5, true);
-            Ratio("read/UTF8/" + size, "pugixml_parse/" + size, 0.5, true);
+        std::printf("\nGoals, with the figures of this run (case, reference, ratio):\n");
+        for (const TSize& s : gSizes) {
+            Speed("read/UTF8/" + s.Name, "pugixml_tree/" + s.Name, 1.5);
+            Speed("read/UTF8/" + s.Name, "pugixml_parse/" + s.Name, 0.5);
             for (TPackEncoding e : kEncodings)
-                Ratio(std::string("write/") + EncodingName(e) + "/" + size, "pugixml_parse/" + size,
-                      1.0, true);
+                Speed(std::string("write/") + EncodingName(e) + "/" + s.Name,
+                      "pugixml_save/" + s.Name, 1.0);
         }
+        const std::string large = gSizes.back().Name;
+        const TFigures* pugi = Find("pugixml_memory/" + large);
+        for (const char* e : {"UTF8", "ANSI"})
+            if (const TFigures* f = Find(std::string("memory/") + e + "/" + large)) {
+                char a[64], b[64];
+                std::snprintf(a, sizeof a, "%.2f heap bytes per file byte", f->MemPerByte);
+                std::snprintf(b, sizeof b, "pugixml's DOM %.2f", pugi ? pugi->MemPerByte : -1.0);
+                Goal(std::string("memory/") + e + "/" + large, a, b, f->MemPerByte, 2.5, false);
+            }
+        const std::string one = "foreach/" + std::to_string(gWalkItems);
+        const std::string two = "foreach/" + std::to_string(gWalkItems * 2);
+        if (const TFigures* f1 = Find(one))
+            if (const TFigures* f2 = Find(two); f2 && f1->SecondsPerIteration > 0) {
+                char a[64], b[64];
+                std::snprintf(a, sizeof a, "%s %.3f ms", two.c_str(),
+                              f2->SecondsPerIteration * 1e3);
+                std::snprintf(b, sizeof b, "%s %.3f ms", one.c_str(),
+                              f1->SecondsPerIteration * 1e3);
+                Goal("walk, twice the items", a, b,
+                     f2->SecondsPerIteration / f1->SecondsPerIteration, 2.2, false);
+            }
         std::printf("\nMemory once read (heap bytes per byte of file):\n");
         for (const auto& [name, f] : Runs)
-            if (f.MemPerByte >= 0) {
-                const bool engine = name.rfind("memory/", 0) == 0;
-                std::printf("  %-24s %6.2f%s\n", name.c_str(), f.MemPerByte,
-                            engine ? (f.MemPerByte <= 3.5 ? "   goal <= 3.5   met"
-                                                          : "   goal <= 3.5   MISSED")
-                                   : "");
-            }
+            if (f.MemPerByte >= 0)
+                std::printf("  %-24s %6.2f\n", name.c_str(), f.MemPerByte);
         std::printf("\nWalks:\n");
         for (const auto& [name, f] : Runs)
             if (name.rfind("foreach/", 0) == 0 || name.rfind("global_index/", 0) == 0)
@@ -443,9 +479,47 @@ public:
     }
 };
 
+// Takes this program's own options out of argv; false with a message on a bad one.
+bool TakeSizeOptions(int& argc, char** argv) {
+    int w = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--sizes=", 0) == 0) {
+            gSizes.clear();
+            std::size_t pos = 8;
+            while (pos <= arg.size()) {
+                const std::size_t comma = std::min(arg.find(',', pos), arg.size());
+                const std::string mib = arg.substr(pos, comma - pos);
+                char* end = nullptr;
+                const unsigned long v = std::strtoul(mib.c_str(), &end, 10);
+                if (mib.empty() || *end || v == 0 || v > 4096) {
+                    std::fprintf(stderr,
+                                 "--sizes: MiB numbers from 1 to 4096, such as --sizes=1,20\n");
+                    return false;
+                }
+                gSizes.push_back({mib + "MB", std::size_t{v} << 20});
+                pos = comma + 1;
+            }
+        } else if (arg.rfind("--walk=", 0) == 0) {
+            char* end = nullptr;
+            gWalkItems = std::strtol(arg.c_str() + 7, &end, 10);
+            if (*end || gWalkItems < 2 || gWalkItems > 100000000) {
+                std::fprintf(stderr, "--walk: a number of items from 2, such as --walk=100000\n");
+                return false;
+            }
+        } else {
+            argv[w++] = argv[i];
+        }
+    }
+    argc = w;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!TakeSizeOptions(argc, argv))
+        return 1;
     RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

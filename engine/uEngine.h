@@ -5,7 +5,10 @@
 #include "platform/Files.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,6 +40,27 @@ private:
     std::size_t FOffset;
 };
 
+namespace detail {
+struct TRootInfo;
+struct TNodeAccess;
+} // namespace detail
+
+/// A node's text as the tree keeps it: a view of its UTF-16 units. It stays
+/// valid until the node's text is set again or the node is destroyed, and
+/// converts to std::u16string wherever a copy is wanted.
+class TTextView : public std::u16string_view {
+public:
+    constexpr TTextView() noexcept = default;
+    constexpr TTextView(std::u16string_view v) noexcept : std::u16string_view(v) {}
+    operator std::u16string() const { return std::u16string(data(), size()); }
+};
+
+std::u16string operator+(const std::u16string& a, TTextView b);
+std::u16string operator+(TTextView a, const std::u16string& b);
+std::u16string operator+(const char16_t* a, TTextView b);
+std::u16string operator+(TTextView a, const char16_t* b);
+std::u16string operator+(TTextView a, TTextView b);
+
 /// The ordered, named tree every pack lives on.
 ///
 /// Names are 8-bit strings as stored; sibling names are unique ignoring the
@@ -50,6 +74,13 @@ private:
 /// the call returns false. A silent merge would mix two variables' values, and
 /// dropping the node would lose it.
 ///
+/// Memory: the nodes a tree creates itself, their child lists, texts and
+/// names live in blocks the tree owns (names stored once per distinct name),
+/// so that a tree is freed at once and walked in memory order. Space given up
+/// by deleted nodes, renames and new texts is reused by the same tree. Nodes
+/// made with new by the caller may be attached too; they are deleted with
+/// their tree as before.
+///
 /// Nothing is synchronised: one thread uses a tree at a time.
 class TTree {
 public:
@@ -58,6 +89,12 @@ public:
     virtual ~TTree();
     TTree(const TTree&) = delete;
     TTree& operator=(const TTree&) = delete;
+
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
+    // Nodes of a tree's own blocks are not freed one by one: delete destroys
+    // the node and leaves its memory to the blocks.
+    static void operator delete(TTree* p, std::destroying_delete_t) noexcept;
 
     /// Factory of the tree's own node class; every node the tree creates itself
     /// comes from here.
@@ -68,9 +105,9 @@ public:
     /// Deep copy of name and children (not separator or flags).
     virtual void Assign(const TTree* source);
 
-    int GetCount() const { return static_cast<int>(Items.size()); }
+    int GetCount() const { return static_cast<int>(FCount); }
     /// No range check: 0 <= index < GetCount().
-    TTree* GetItem_(int index) const { return Items[static_cast<std::size_t>(index)]; }
+    TTree* GetItem_(int index) const { return FItems[static_cast<std::size_t>(index)]; }
     TTree* FindChild(std::string_view name) const;
     int IndexOfChild(const TTree* child) const;
     int GetItemsCount(bool recursive) const;
@@ -78,15 +115,17 @@ public:
     /// or null. Recounts subtrees on every call: enumerate with ForEach.
     TTree* GetItemByGlobalIndex(int index) const;
 
-    TTree* GetParent() const { return Parent; }
-    const std::string& GetName() const { return Name; }
+    TTree* GetParent() const {
+        return (FUp & 1u) == 0 ? reinterpret_cast<TTree*>(FUp) : FormerParent();
+    }
+    const std::string& GetName() const { return *FName; }
     std::string GetFullName() const;
     /// The names from the root's child down to this node; refilled on each call.
     const std::vector<std::string>& GetPathNames();
     TTree* GetRoot() const;
     int GetLevel() const;
-    char GetTreeSeparator() const { return GetRoot()->Separator; }
-    void SetTreeSeparator(char sep) { GetRoot()->Separator = sep; }
+    char GetTreeSeparator() const;
+    void SetTreeSeparator(char sep);
 
     bool IsValidName(std::string_view name) const;
     /// Throws EBadItemName for a name a sibling uses (ignoring case, itself
@@ -118,10 +157,10 @@ public:
     bool MoveTo(TTree* target);
     void DeleteDuplicates();
     void ExpandCompoundNames();
-    void SetModified() { Modified = true; }
+    void SetModified() { FModified = true; }
     /// True when this node is `ancestor` or lies below it.
     bool IsInSubtreeOf(const TTree* ancestor) const;
-    bool GetModified() const { return Modified; }
+    bool GetModified() const { return FModified; }
 
     /// Visits every descendant in global-index order (the order of
     /// GetItemByGlobalIndex), in linear time. `fn(TTree*)` may return false to stop.
@@ -131,55 +170,50 @@ public:
     static std::vector<std::string> SplitPath(std::string_view fullName, char sep);
 
 protected:
-    void ClearModifiedFlag() { Modified = false; }
-    // Appends without the name lookup of AddItem; used by the reader, which
-    // resolves duplicates afterwards.
-    void AppendChild(TTree* child);
-    // The same without setting the child's Modified flag (the reader's nodes).
-    void AppendChildUnmodified(TTree* child);
+    void ClearModifiedFlag() { FModified = false; }
     // ExpandCompoundNames; true when it moved or created any node.
     bool ExpandAll();
-    void SetNameUnchecked(std::string_view name) { Name.assign(name.data(), name.size()); }
     void DestroyChildren();
-    // Moves all of other's children to the end of this node's children.
-    void TakeChildrenFrom(TTree* other);
     // Copies this node's own data (not children) from `source`; TXMLTreeItem adds its fields.
     virtual void AssignOwn(const TTree* source);
-    // DeleteDuplicates that hands removed nodes to `graveyard` instead of destroying them.
-    void DeleteDuplicatesInto(std::vector<TTree*>* graveyard);
 
 private:
-    TTree* Parent = nullptr;
-    std::string Name;
-    std::vector<TTree*> Items;
-    std::unique_ptr<std::vector<std::string>> PathNames;
-    char Separator = '_';
-    bool Modified = false;
+    friend struct detail::TNodeAccess;
+
+    // The parent, or for a root its TRootInfo with the low bit set (0 when
+    // the root has none yet).
+    std::uintptr_t FUp = 0;
+    TTree** FItems = nullptr; // the children; the block's capacity precedes it
+    const std::string* FName;
+    std::uint32_t FCount = 0;
+    bool FModified = false;
+    std::uint8_t FFlags = 0; // detail::kInBlocks, ...
 
     bool ExpandSelf();
+    TTree* FormerParent() const;
 };
 
 template <class F> void TTree::ForEach(F&& fn) const {
     struct TFrame {
         const TTree* node;
-        std::size_t next;
+        std::uint32_t next;
     };
     std::vector<TFrame> stack;
     stack.push_back({this, 0});
     while (!stack.empty()) {
         TFrame& top = stack.back();
-        if (top.next >= top.node->Items.size()) {
+        if (top.next >= top.node->FCount) {
             stack.pop_back();
             continue;
         }
-        TTree* child = top.node->Items[top.next++];
+        TTree* child = top.node->FItems[top.next++];
         if constexpr (std::is_same_v<decltype(fn(child)), bool>) {
             if (!fn(child))
                 return;
         } else {
             fn(child);
         }
-        if (!child->Items.empty())
+        if (child->FCount != 0)
             stack.push_back({child, 0});
     }
 }
@@ -231,9 +265,15 @@ public:
     void SetFileName(const std::string& fileName);
     platform::TFileTime GetFileTime() const;
 
-    const std::u16string& GetText() const { return Text; }
-    void SetText(const std::u16string& text);
-    void SetText(std::u16string&& text);
+    /// The node's text (see TTextView for how long the view stays valid).
+    TTextView GetText() const {
+        if (!FText)
+            return TTextView();
+        std::uint32_t n;
+        std::memcpy(&n, reinterpret_cast<const char*>(FText) - sizeof n, sizeof n);
+        return TTextView(std::u16string_view(FText, n));
+    }
+    void SetText(std::u16string_view text);
     std::u16string GetItemValue_(std::string_view path) const;
 
     TPackEncoding GetEncoding() const;
@@ -272,21 +312,18 @@ protected:
     void AssignOwn(const TTree* source) override;
 
 private:
+    friend struct detail::TNodeAccess;
     struct TRootData;
-    struct TRawLeaf;
+    struct TReader;
 
-    std::u16string Text;
-    std::unique_ptr<TRootData> FRootData; // root only
+    // The units of the text, after their count (a 32-bit number); null when
+    // the text is empty. They lie in the blocks of the tree.
+    char16_t* FText = nullptr;
 
     TRootData& RootData();
     const TRootData* RootDataOrNull() const;
     bool ReadBytes(std::string_view bytes, const std::string& fileName,
                    platform::TFileTime fileTime);
-    /// Returns GetIgnoredTailOffset's value for these bytes.
-    static std::size_t ParseRaw(TXMLTreeItem* root, std::string_view bytes,
-                                std::vector<TRawLeaf>& leaves);
-    static void DecodeLeaves(const std::vector<TRawLeaf>& leaves, std::string_view bytes,
-                             TPackEncoding encoding);
 };
 
 /// The pack name of a pack file path: the text after the last '\' or '/'

@@ -2,7 +2,9 @@
 #include "uEngine.h"
 
 #include "platform/CodePage.h"
+#include "platform/Text.h"
 #include "uPackCodec.h"
+#include "uTreeStore.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,20 +14,15 @@
 
 namespace lx {
 
-struct TXMLTreeItem::TRootData {
+using detail::TNodeAccess;
+
+struct TXMLTreeItem::TRootData : detail::TRootExtension {
     std::string FileName;
     platform::TFileTime FileTime = 0;
     TPackEncoding Encoding = TPackEncoding::ANSI;
     bool KeepSystemItems = true;
     std::size_t LastFileSize = 0; // sizes the write buffer
     std::size_t IgnoredTail = TXMLTreeItem::npos;
-};
-
-// A leaf found by the reader whose value is decoded once the encoding is known.
-struct TXMLTreeItem::TRawLeaf {
-    TXMLTreeItem* Node;
-    std::size_t Begin;
-    std::size_t Length;
 };
 
 const char* EncodingName(TPackEncoding e) {
@@ -50,6 +47,35 @@ bool EncodingFromName(std::string_view name, TPackEncoding& e) {
     else
         return false;
     return true;
+}
+
+std::u16string operator+(const std::u16string& a, TTextView b) {
+    std::u16string r;
+    r.reserve(a.size() + b.size());
+    r.append(a).append(b);
+    return r;
+}
+
+std::u16string operator+(TTextView a, const std::u16string& b) {
+    std::u16string r;
+    r.reserve(a.size() + b.size());
+    r.append(a).append(b);
+    return r;
+}
+
+std::u16string operator+(const char16_t* a, TTextView b) {
+    return std::u16string(a) + b;
+}
+
+std::u16string operator+(TTextView a, const char16_t* b) {
+    return a + std::u16string(b);
+}
+
+std::u16string operator+(TTextView a, TTextView b) {
+    std::u16string r;
+    r.reserve(a.size() + b.size());
+    r.append(a).append(b);
+    return r;
 }
 
 namespace {
@@ -91,21 +117,31 @@ TXMLTreeItem::TXMLTreeItem(const std::string& fileName) {
     RootData().FileName = fileName;
 }
 
-TXMLTreeItem::~TXMLTreeItem() = default;
+// The text goes back to the tree the node lives in; a whole tree going away
+// frees its blocks at once.
+TXMLTreeItem::~TXMLTreeItem() {
+    if (FText)
+        if (const auto sink = TNodeAccess::SinkFor(this))
+            sink->Give(reinterpret_cast<char*>(FText) - 4,
+                       detail::TextBlockBytes(GetText().size()));
+}
 
 TTree* TXMLTreeItem::CreateItem(TTree* parent) {
-    return new TXMLTreeItem(parent);
+    if (!parent)
+        return new TXMLTreeItem();
+    return TNodeAccess::NewNode<TXMLTreeItem>(TNodeAccess::TreeInfo(parent), parent);
 }
 
 TXMLTreeItem::TRootData& TXMLTreeItem::RootData() {
-    TXMLTreeItem* root = Root();
-    if (!root->FRootData)
-        root->FRootData = std::make_unique<TRootData>();
-    return *root->FRootData;
+    detail::TRootInfo& info = TNodeAccess::Info(GetRoot());
+    if (!info.Extension)
+        info.Extension = std::make_unique<TRootData>();
+    return static_cast<TRootData&>(*info.Extension);
 }
 
 const TXMLTreeItem::TRootData* TXMLTreeItem::RootDataOrNull() const {
-    return Root()->FRootData.get();
+    const detail::TRootInfo* info = TNodeAccess::InfoOf(GetRoot());
+    return info ? static_cast<const TRootData*>(info->Extension.get()) : nullptr;
 }
 
 void TXMLTreeItem::AssignOwn(const TTree* source) {
@@ -113,7 +149,7 @@ void TXMLTreeItem::AssignOwn(const TTree* source) {
     const auto* src = dynamic_cast<const TXMLTreeItem*>(source);
     if (!src)
         return;
-    Text = src->Text;
+    TNodeAccess::SetText(TNodeAccess::TreeInfo(this), this, src->GetText());
     // The file name belongs to a whole tree: copying it between roots only
     // keeps a merged subtree from renaming the pack it is merged into.
     if (!GetParent() && !src->GetParent())
@@ -136,23 +172,16 @@ platform::TFileTime TXMLTreeItem::GetFileTime() const {
     return d ? d->FileTime : 0;
 }
 
-void TXMLTreeItem::SetText(const std::u16string& text) {
-    if (text == Text)
+void TXMLTreeItem::SetText(std::u16string_view text) {
+    if (text == GetText())
         return;
-    Text = text;
-    SetModified();
-}
-
-void TXMLTreeItem::SetText(std::u16string&& text) {
-    if (text == Text)
-        return;
-    Text = std::move(text);
+    TNodeAccess::SetText(TNodeAccess::TreeInfo(this), this, text);
     SetModified();
 }
 
 std::u16string TXMLTreeItem::GetItemValue_(std::string_view path) const {
     const auto* n = static_cast<const TXMLTreeItem*>(FindRelative(path));
-    return n ? n->Text : std::u16string();
+    return n ? std::u16string(n->GetText()) : std::u16string();
 }
 
 TPackEncoding TXMLTreeItem::GetEncoding() const {
@@ -173,11 +202,12 @@ void TXMLTreeItem::SetEncoding(TPackEncoding e) {
 unsigned TXMLTreeItem::GetLCID() const {
     const auto* item =
         static_cast<const TXMLTreeItem*>(GetItem_F(SystemPath(GetTreeSeparator(), "LCID")));
-    if (!item || item->Text.size() < 2 || item->Text[0] != u'$')
+    const TTextView text = item ? item->GetText() : TTextView();
+    if (text.size() < 2 || text[0] != u'$')
         return 0;
     std::uint32_t v = 0;
-    for (std::size_t i = 1; i < item->Text.size(); ++i) {
-        const char16_t c = item->Text[i];
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const char16_t c = text[i];
         std::uint32_t d = 0;
         if (c >= u'0' && c <= u'9')
             d = c - u'0';
@@ -228,11 +258,157 @@ void TXMLTreeItem::SetTreeModified(bool modified) {
     root->ForEach(apply);
 }
 
-// The reader. Positions are 0-based here; every search is for one byte, forward.
-std::size_t TXMLTreeItem::ParseRaw(TXMLTreeItem* root, std::string_view bytes,
-                                   std::vector<TRawLeaf>& leaves) {
-    const char* data = bytes.data();
-    const std::size_t n = bytes.size();
+// The reader: one pass over the bytes that builds the nodes in the tree's
+// blocks and decodes each value there as soon as the encoding is known.
+// Positions are 0-based; every search is for one byte, forward. A child list
+// is written once, at its element's end, at its exact size.
+struct TXMLTreeItem::TReader {
+    enum class TMode {
+        Structure, // names only, for finding the encoding
+        Fixed,     // values decoded in Encoding
+        Guess,     // values decoded in the encoding the file's SYSTEM item gives, once seen
+    };
+    struct TRawLeaf {
+        TXMLTreeItem* Node;
+        std::size_t Begin;
+        std::size_t Length;
+    };
+
+    TXMLTreeItem* Root;
+    std::string_view Bytes;
+    detail::TRootInfo& Mem;
+    TMode Mode;
+    TPackEncoding Encoding;
+    bool Guessed = false;
+    bool DecodedWithGuess = false;
+    std::vector<TRawLeaf> Pending;        // Guess: leaves read before the encoding was seen
+    std::vector<TRawLeaf> EncodingLeaves; // leaves whose name ends with ENCODING
+    std::vector<TXMLTreeItem*> Open;      // elements whose children are being read
+    std::vector<TTree*> Kids;             // the children read so far of every open element
+    std::vector<std::size_t> KidStart;    // where each open element's children begin
+    std::u16string Spill;
+    const platform::TCodePage& CodePage = platform::AnsiCodePage();
+
+    TReader(TXMLTreeItem* root, std::string_view bytes, TMode mode, TPackEncoding encoding)
+        : Root(root), Bytes(bytes), Mem(TNodeAccess::TreeInfo(root)), Mode(mode),
+          Encoding(encoding) {
+        // A pack's tree takes about twice its file's bytes.
+        if (mode != TMode::Structure)
+            Mem.Main().Expect(bytes.size() * 2);
+    }
+
+    // Returns GetIgnoredTailOffset's value. On a malformed file what was read
+    // so far stays in the tree, decoded, and EXMLParseError is thrown.
+    std::size_t Run() {
+        try {
+            return Parse();
+        } catch (...) {
+            Flush();
+            throw;
+        }
+    }
+
+    void DecodePending(TPackEncoding encoding) {
+        for (const TRawLeaf& leaf : Pending)
+            Decode(leaf.Node, leaf.Begin, leaf.Length, encoding);
+        Pending.clear();
+    }
+
+    // The raw value of `item` when the reader saw it as a leaf.
+    bool RawOf(const TTree* item, std::string_view& raw) const {
+        for (const TRawLeaf& leaf : EncodingLeaves)
+            if (leaf.Node == item) {
+                raw = Bytes.substr(leaf.Begin, leaf.Length);
+                return true;
+            }
+        return false;
+    }
+
+private:
+    std::size_t Parse();
+
+    void CloseOne() {
+        const std::size_t start = KidStart.back();
+        TNodeAccess::SetItems(Mem, Open.back(), Kids.data() + start, Kids.size() - start);
+        Kids.resize(start);
+        KidStart.pop_back();
+        Open.pop_back();
+    }
+
+    void Flush() {
+        while (!Open.empty())
+            CloseOne();
+        if (TNodeAccess::Count(Root) == 0)
+            TNodeAccess::SetItems(Mem, Root, Kids.data(), Kids.size());
+        else
+            for (TTree* kid : Kids)
+                TNodeAccess::Push(Mem, Root, kid);
+        Kids.clear();
+    }
+
+    static bool EndsWithEncoding(std::string_view name) {
+        return name.size() >= 8 &&
+               platform::SameTextAscii(name.substr(name.size() - 8), "ENCODING");
+    }
+
+    void Leaf(TXMLTreeItem* node, std::string_view name, std::size_t begin, std::size_t len) {
+        if (Mode != TMode::Fixed && EndsWithEncoding(name)) {
+            EncodingLeaves.push_back({node, begin, len});
+            TPackEncoding e;
+            if (Mode == TMode::Guess && !Guessed && Open.size() == 1 &&
+                platform::SameTextAscii(name, "ENCODING") &&
+                platform::SameTextAscii(Open[0]->GetName(), "SYSTEM") &&
+                EncodingFromName(Bytes.substr(begin, len), e)) {
+                Encoding = e;
+                Guessed = true;
+            }
+        }
+        if (Mode == TMode::Fixed) {
+            Decode(node, begin, len, Encoding);
+        } else if (Mode == TMode::Guess) {
+            if (Guessed) {
+                Decode(node, begin, len, Encoding);
+                DecodedWithGuess = true;
+            } else {
+                Pending.push_back({node, begin, len});
+            }
+        }
+    }
+
+    // Decodes straight into the room at the end of the store's chunk and
+    // keeps what the text needs.
+    void Decode(TXMLTreeItem* node, std::size_t begin, std::size_t len, TPackEncoding encoding) {
+        if (len == 0)
+            return;
+        if (len > UINT32_MAX)
+            throw EXMLParseError(begin);
+        detail::TStore& store = Mem.Main();
+        char* room = store.Room(detail::TextBlockBytes(len));
+        auto* units = reinterpret_cast<char16_t*>(room + 4);
+        std::size_t n =
+            codec::DecodeInto(Bytes.data() + begin, len, encoding, CodePage, units, Spill);
+        if (n == SIZE_MAX) {
+            n = Spill.size();
+            if (n > len) {
+                char16_t* text = TNodeAccess::NewText(Mem, n);
+                std::memcpy(text, Spill.data(), n * sizeof(char16_t));
+                TNodeAccess::Text(node) = text;
+                return;
+            }
+            std::memcpy(units, Spill.data(), n * sizeof(char16_t));
+        }
+        if (n == 0)
+            return;
+        const auto count = static_cast<std::uint32_t>(n);
+        std::memcpy(room, &count, sizeof count);
+        store.Use(detail::TextBlockBytes(n));
+        TNodeAccess::Text(node) = units;
+    }
+};
+
+std::size_t TXMLTreeItem::TReader::Parse() {
+    const char* data = Bytes.data();
+    const std::size_t n = Bytes.size();
     constexpr std::size_t npos = std::string_view::npos;
     auto find = [data, n](char c, std::size_t from) -> std::size_t {
         if (from >= n)
@@ -254,17 +430,15 @@ std::size_t TXMLTreeItem::ParseRaw(TXMLTreeItem* root, std::string_view bytes,
         return npos;
     };
 
-    // Elements whose children are being read; the root is below the bottom.
-    std::vector<TXMLTreeItem*> open;
     std::size_t pos = find('<', 0);
     // Before the first element, a stray end tag would read as an empty pack
     // whose next save deletes everything after it: malformed.
     if (pos != npos && endTagFollows(pos))
         throw EXMLParseError(pos);
     for (;;) {
-        TXMLTreeItem* parent = open.empty() ? root : open.back();
-        auto* node = new TXMLTreeItem(parent);
-        parent->AppendChildUnmodified(node);
+        TXMLTreeItem* parent = Open.empty() ? Root : Open.back();
+        auto* node = TNodeAccess::NewNode<TXMLTreeItem>(Mem, parent);
+        Kids.push_back(node);
 
         pos = find('<', pos);
         if (pos == npos)
@@ -275,13 +449,15 @@ std::size_t TXMLTreeItem::ParseRaw(TXMLTreeItem* root, std::string_view bytes,
         // hold a '<', and what the writer makes of it does not read back.
         if (gt == npos || lt == npos || n - lt - 1 < 2 || lt < gt)
             throw EXMLParseError(pos);
-        node->SetNameUnchecked(bytes.substr(pos + 1, gt - pos - 1));
+        const std::string_view name = Bytes.substr(pos + 1, gt - pos - 1);
+        TNodeAccess::SetNamePtr(node, Mem.Intern(name));
         pos = gt + 1;
         if (data[lt + 1] != '/') {
-            open.push_back(node); // a start tag followed by another: read children
+            Open.push_back(node); // a start tag followed by another: read children
+            KidStart.push_back(Kids.size());
             continue;
         }
-        leaves.push_back({node, gt + 1, lt > gt ? lt - gt - 1 : 0});
+        Leaf(node, name, gt + 1, lt - gt - 1);
         const std::size_t close = find('>', lt + 1);
         if (close == npos)
             throw EXMLParseError(lt);
@@ -291,43 +467,19 @@ std::size_t TXMLTreeItem::ParseRaw(TXMLTreeItem* root, std::string_view bytes,
         for (;;) {
             const std::size_t next = find('<', pos);
             if (next != npos && !endTagFollows(next))
-                break;        // another child of the innermost open element
-            if (open.empty()) // end of file, or a stray end tag at the top level
+                break;          // another child of the innermost open element
+            if (Open.empty()) { // end of file, or a stray end tag at the top level
+                Flush();
                 return next == npos ? npos : strayEnd(next);
+            }
             if (next == npos)
                 throw EXMLParseError(n);
             const std::size_t end = find('>', next + 1);
             if (end == npos)
                 throw EXMLParseError(next);
             pos = end + 1;
-            open.pop_back();
+            CloseOne();
         }
-    }
-}
-
-// All values go through one scratch buffer, so each text is allocated once,
-// at its exact size.
-void TXMLTreeItem::DecodeLeaves(const std::vector<TRawLeaf>& leaves, std::string_view bytes,
-                                TPackEncoding encoding) {
-    const platform::TCodePage& cp = platform::AnsiCodePage();
-    std::size_t longest = 0;
-    for (const TRawLeaf& leaf : leaves)
-        longest = std::max(longest, leaf.Length);
-    std::unique_ptr<char16_t[]> scratch(new char16_t[longest + 1]);
-    std::u16string spill;
-    for (const TRawLeaf& leaf : leaves) {
-        if (leaf.Length == 0) {
-            leaf.Node->Text.clear();
-            continue;
-        }
-        const char* raw = bytes.data() + leaf.Begin;
-        char16_t* buf = scratch.get();
-        std::size_t len = codec::DecodeInto(raw, leaf.Length, encoding, cp, buf, spill);
-        if (len == SIZE_MAX) {
-            buf = spill.data();
-            len = spill.size();
-        }
-        leaf.Node->Text.assign(buf, len);
     }
 }
 
@@ -344,12 +496,16 @@ bool TXMLTreeItem::OpenFromBytes(std::string_view bytes, const std::string& file
 
 namespace {
 
+// Nodes the duplicate pass removed, destroyed once the reader no longer
+// looks at them (they may hold the ENCODING leaf it compares with).
 struct TGraveyard {
     std::vector<TTree*> Nodes;
-    ~TGraveyard() {
+    void Bury() {
         for (TTree* n : Nodes)
             delete n;
+        Nodes.clear();
     }
+    ~TGraveyard() { Bury(); }
 };
 
 } // namespace
@@ -363,10 +519,13 @@ struct TGraveyard {
 //
 // The encoding is detected, as it must be, from the file on its own: parsed
 // into a fresh tree with separator '_', its SYSTEM/ENCODING value read as ANSI.
-// Values are decoded only once that is known, so when the tree is empty and
-// uses '_' (the common case) the detection tree already is the result and the
-// file is parsed once. The detected encoding is set after the items are in
-// place, so that the file's own SYSTEM item is the one that survives.
+// When the tree is empty and uses '_' (the common case) the file is parsed
+// once, straight into the tree: values are decoded in the encoding the file's
+// SYSTEM item names as soon as the reader has seen it, and should the
+// detected encoding differ in the end (a later duplicate, a compound name),
+// the file is read again in that one. The detected encoding is set after the
+// items are in place, so that the file's own SYSTEM item is the one that
+// survives.
 bool TXMLTreeItem::ReadBytes(std::string_view bytes, const std::string& fileName,
                              platform::TFileTime fileTime) {
     auto* root = static_cast<TXMLTreeItem*>(GetRoot());
@@ -381,50 +540,60 @@ bool TXMLTreeItem::ReadBytes(std::string_view bytes, const std::string& fileName
     bool flagged = !wasEmpty;
     std::size_t ignored = npos;
 
-    if (!bytes.empty()) {
-        std::vector<TRawLeaf> leaves;
-        leaves.reserve(bytes.size() / 64);
-        TGraveyard graveyard;
-        bool done = false;
-        if (keepSystem) {
-            TXMLTreeItem probe;
-            probe.SetKeepSystemItems(false);
-            ignored =
-                ParseRaw(&probe, bytes, leaves); // a malformed file leaves this tree untouched
-            probe.DeleteDuplicatesInto(&graveyard.Nodes);
-            const bool expanded = probe.ExpandAll();
-            if (const auto* item = static_cast<const TXMLTreeItem*>(
-                    probe.GetItem_F(SystemPath(sep, "ENCODING")))) {
-                found.clear();
-                for (const TRawLeaf& leaf : leaves)
-                    if (leaf.Node == item) {
-                        // The name is matched on the bytes as they stand: a
-                        // decoded letter narrowed to a byte could pass for one.
-                        const std::string_view raw = bytes.substr(leaf.Begin, leaf.Length);
-                        found = DecodeValue(raw, TPackEncoding::ANSI);
-                        recognised = EncodingFromName(raw, encoding);
-                        break;
-                    }
-            }
-            if (wasEmpty && sep == '_') {
-                DecodeLeaves(leaves, bytes, encoding);
-                root->TakeChildrenFrom(&probe);
-                flagged = flagged || expanded;
-                done = true;
-            } else {
-                leaves.clear();
-            }
+    // What the file's SYSTEM/ENCODING says, on a tree read from it alone.
+    auto detect = [&](const TXMLTreeItem* tree, const TReader& reader) {
+        const TTree* item = tree->GetItem_F(SystemPath(sep, "ENCODING"));
+        if (!item)
+            return;
+        found.clear();
+        std::string_view raw;
+        if (reader.RawOf(item, raw)) {
+            // The name is matched on the bytes as they stand: a decoded
+            // letter narrowed to a byte could pass for one.
+            found = DecodeValue(raw, TPackEncoding::ANSI);
+            recognised = EncodingFromName(raw, encoding);
         }
-        if (!done) {
+    };
+
+    if (!bytes.empty()) {
+        TGraveyard graveyard;
+        if (keepSystem && wasEmpty && sep == '_') {
+            TReader reader(root, bytes, TReader::TMode::Guess, encoding);
             try {
-                ignored = ParseRaw(root, bytes, leaves);
+                ignored = reader.Run();
             } catch (const EXMLParseError&) {
-                DecodeLeaves(leaves, bytes, encoding); // what was read so far stays
+                root->DestroyChildren(); // a malformed file leaves this tree untouched
                 throw;
             }
-            root->DeleteDuplicatesInto(&graveyard.Nodes);
+            TNodeAccess::DeleteDuplicates(root, &graveyard.Nodes, true);
+            bool expanded = root->ExpandAll();
+            detect(root, reader);
+            if (reader.DecodedWithGuess && reader.Encoding != encoding) {
+                graveyard.Bury();
+                root->DestroyChildren();
+                TReader again(root, bytes, TReader::TMode::Fixed, encoding);
+                again.Run();
+                TNodeAccess::DeleteDuplicates(root, nullptr, true);
+                expanded = root->ExpandAll();
+            } else {
+                reader.DecodePending(encoding);
+            }
+            flagged = flagged || expanded;
+        } else {
+            if (keepSystem) {
+                TXMLTreeItem probe;
+                probe.SetKeepSystemItems(false);
+                TReader reader(&probe, bytes, TReader::TMode::Structure, encoding);
+                ignored = reader.Run(); // a malformed file leaves this tree untouched
+                TNodeAccess::DeleteDuplicates(&probe, &graveyard.Nodes, true);
+                probe.ExpandAll();
+                detect(&probe, reader);
+                graveyard.Bury();
+            }
+            TReader reader(root, bytes, TReader::TMode::Fixed, encoding);
+            ignored = reader.Run(); // what was read so far stays
+            TNodeAccess::DeleteDuplicates(root, nullptr);
             flagged = root->ExpandAll() || flagged;
-            DecodeLeaves(leaves, bytes, encoding);
         }
         parsed = true;
         if (keepSystem) {
@@ -433,7 +602,7 @@ bool TXMLTreeItem::ReadBytes(std::string_view bytes, const std::string& fileName
                 root->RootData().Encoding = encoding;
             auto* item =
                 static_cast<TXMLTreeItem*>(root->AddGlobalItem(SystemPath(sep, "ENCODING")));
-            item->Text = found;
+            TNodeAccess::SetText(TNodeAccess::TreeInfo(root), item, found);
         }
     }
     TRootData& d = root->RootData();
@@ -471,15 +640,29 @@ std::string TXMLTreeItem::SaveToBytes() const {
     };
     std::vector<TFrame> stack{{root, 0}};
     // Indentation, start or end tag, into the buffer in one go.
+    // Indentation of up to 16 blanks and names of up to 16 bytes are copied
+    // in fixed-size steps (the room reserved covers them).
+    static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     auto tag = [&out](std::size_t indent, bool end, const std::string& name, bool cr) {
-        char* p = out.Reserve(indent + name.size() + 4);
-        std::memset(p, ' ', indent);
+        char* p = out.Reserve(indent + name.size() + 4 + 32);
+        if (indent <= 16)
+            std::memcpy(p, kBlanks, 16);
+        else
+            std::memset(p, ' ', indent);
         p += indent;
         *p++ = '<';
         if (end)
             *p++ = '/';
-        std::memcpy(p, name.data(), name.size());
-        p += name.size();
+        const std::size_t n = name.size();
+        if (n <= 8) {
+            char head[8] = {};
+            std::memcpy(head, name.data(), n);
+            std::memcpy(p, head, 8);
+        } else {
+            std::memcpy(p, name.data(), n);
+        }
+        p += n;
         *p++ = '>';
         if (cr)
             *p++ = '\r';
@@ -502,7 +685,8 @@ std::string TXMLTreeItem::SaveToBytes() const {
             continue;
         }
         tag(2 * (level - 1), false, child->GetName(), false);
-        codec::EncodeInto(child->Text.data(), child->Text.size(), encoding, cp, out);
+        const TTextView text = child->GetText();
+        codec::EncodeInto(text.data(), text.size(), encoding, cp, out);
         tag(0, true, child->GetName(), true);
     }
     return out.Take();
@@ -534,7 +718,7 @@ std::u16string TXMLTreeItem::ReadItemValueFromFile(const std::string& path,
     temp.OpenFromFile(fileName);
     temp.SetTreeSeparator(separator);
     const auto* item = static_cast<const TXMLTreeItem*>(temp.GetItem_F(path));
-    return item ? item->Text : def;
+    return item ? std::u16string(item->GetText()) : def;
 }
 
 void TXMLTreeItem::CopyValuesForExistsItems(TXMLTreeItem& other) const {
@@ -551,7 +735,7 @@ void TXMLTreeItem::CopyValuesForExistsItems(TXMLTreeItem& other) const {
             auto* d = static_cast<TXMLTreeItem*>(p.dst->FindChild(s->GetName()));
             if (!d)
                 continue;
-            d->SetText(s->Text);
+            d->SetText(s->GetText());
             stack.push_back({s, d});
         }
     }
@@ -577,7 +761,7 @@ void TXMLTreeItem::DeleteOldItems(const TXMLTreeItem& unchanged, const TXMLTreeI
                 t.pack->DeleteItem(t.pack->IndexOfChild(p));
                 continue;
             }
-            p->SetText(u->Text);
+            p->SetText(u->GetText());
             stack.push_back({p, u, e});
         }
     }

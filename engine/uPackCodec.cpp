@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lx::codec {
 
 std::size_t UnescapeInPlace(char16_t* s, std::size_t n) {
@@ -20,6 +24,53 @@ std::size_t UnescapeInPlace(char16_t* s, std::size_t n) {
 }
 
 namespace {
+
+// UTF-8 to UTF-16 as platform::Utf8ToUtf16Raw decodes it: runs of ASCII 16
+// bytes at a time and two-byte sequences here, the rest of the value there
+// from the first longer or malformed sequence on (each sequence decodes on
+// its own, so the split changes nothing).
+std::size_t Utf8ToUtf16Fast(const char* src, std::size_t len, char16_t* dst) {
+    const auto* s = reinterpret_cast<const unsigned char*>(src);
+    char16_t* d = dst;
+    std::size_t i = 0;
+    while (i < len) {
+#if defined(__SSE2__)
+        if (i + 16 <= len) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const int high = _mm_movemask_epi8(v);
+            // Writing 16 units is safe: at most `len` units are ever written,
+            // and i units are behind.
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
+            if (high == 0) {
+                d += 16;
+                i += 16;
+                continue;
+            }
+            const int ascii = __builtin_ctz(static_cast<unsigned>(high));
+            d += ascii;
+            i += static_cast<std::size_t>(ascii);
+        }
+#endif
+        // A block with other characters: byte by byte up to its end.
+        const std::size_t stop = i + 16 < len ? i + 16 : len;
+        while (i < stop) {
+            const unsigned char c = s[i];
+            if (c < 0x80) {
+                *d++ = c;
+                ++i;
+            } else if (c >= 0xC2 && c <= 0xDF && i + 1 < len && (s[i + 1] & 0xC0) == 0x80) {
+                *d++ = static_cast<char16_t>(((c & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu));
+                i += 2;
+            } else {
+                return static_cast<std::size_t>(d - dst) +
+                       platform::Utf8ToUtf16Raw(src + i, len - i, d);
+            }
+        }
+    }
+    return static_cast<std::size_t>(d - dst);
+}
 
 // Bytes of the 8-bit code page; single-byte pages through their table.
 std::size_t DecodeBytes(const char* src, std::size_t len, const char16_t* table, char16_t* dst) {
@@ -88,7 +139,7 @@ std::size_t DecodeInto(const char* src, std::size_t len, TPackEncoding encoding,
                        const platform::TCodePage& cp, char16_t* dst, std::u16string& spill) {
     const bool amp = std::memchr(src, '&', len) != nullptr;
     if (encoding == TPackEncoding::UTF8) {
-        const std::size_t n = platform::Utf8ToUtf16Raw(src, len, dst);
+        const std::size_t n = Utf8ToUtf16Fast(src, len, dst);
         return amp ? UnescapeInPlace(dst, n) : n;
     }
     const char16_t* table = cp.DecodeTable();
@@ -194,25 +245,44 @@ void EncodeInto(const char16_t* s, std::size_t n, TPackEncoding encoding,
         char* d = out.Reserve(4 * n); // 3 bytes a unit at most, 4 for an escape
         std::size_t i = 0;
         while (i < n) {
-            // A run of plain ASCII is copied in one tight loop.
-            std::size_t j = i;
-            while (j < n && s[j] < 0x80 && s[j] != u'<' && s[j] != u'>')
-                ++j;
-            for (std::size_t k = i; k < j; ++k)
-                *d++ = static_cast<char>(s[k]);
-            i = j;
-            if (i >= n)
-                break;
-            if (s[i] < 0x80) {
-                d = PutEscaped(d, static_cast<char>(s[i]));
-                ++i;
-                continue;
+#if defined(__SSE2__)
+            // Eight units of plain ASCII (no '<', no '>') at a time.
+            if (i + 8 <= n) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+                const __m128i wide = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80)));
+                const __m128i bad = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('<')),
+                                                 _mm_cmpeq_epi16(v, _mm_set1_epi16('>')));
+                const int plain = _mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) &
+                                  ~_mm_movemask_epi8(bad);
+                if (plain == 0xFFFF) {
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
+                    d += 8;
+                    i += 8;
+                    continue;
+                }
             }
-            j = i + 1;
-            while (j < n && s[j] >= 0x80)
-                ++j;
-            d += platform::Utf16ToUtf8Raw(s + i, j - i, d);
-            i = j;
+#endif
+            // A block with other characters: unit by unit up to its end.
+            const std::size_t stop = i + 8 < n ? i + 8 : n;
+            while (i < stop) {
+                const char16_t c = s[i];
+                if (c < 0x80) {
+                    d = PutEscaped(d, static_cast<char>(c));
+                    ++i;
+                } else if (c < 0x800) {
+                    d[0] = static_cast<char>(0xC0 | (c >> 6));
+                    d[1] = static_cast<char>(0x80 | (c & 0x3F));
+                    d += 2;
+                    ++i;
+                } else {
+                    std::size_t j = i + 1;
+                    while (j < n && s[j] >= 0x800)
+                        ++j;
+                    d += platform::Utf16ToUtf8Raw(s + i, j - i, d);
+                    i = j;
+                    break;
+                }
+            }
         }
         out.Commit(d);
         return;

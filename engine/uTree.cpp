@@ -1,5 +1,6 @@
 // TTree: structure, lookups and editing of the item tree.
 #include "uEngine.h"
+#include "uTreeStore.h"
 
 #include "platform/Text.h"
 
@@ -16,61 +17,86 @@ bool SameName(std::string_view a, std::string_view b) {
 
 } // namespace
 
-TTree::TTree() = default;
+using detail::TNodeAccess;
+using detail::TRootInfo;
 
-TTree::TTree(TTree* parent) : Parent(parent) {}
+static_assert(sizeof(TTree) % 8 == 0 && sizeof(TXMLTreeItem) % 8 == 0);
 
+TTree::TTree() : FName(&detail::EmptyName()) {}
+
+TTree::TTree(TTree* parent)
+    : FUp(reinterpret_cast<std::uintptr_t>(parent)), FName(&detail::EmptyName()) {}
+
+// A whole tree going away frees its stores with its root info; only nodes
+// made with new are visited. A node destroyed inside a tree that lives on
+// gives its subtree's blocks back to that tree.
 TTree::~TTree() {
-    DestroyChildren();
+    const bool memRoot = TNodeAccess::IsMemRoot(this);
+    TRootInfo* info = memRoot ? TNodeAccess::InfoOf(this) : nullptr;
+    if (FCount || FItems) {
+        const auto sink = TNodeAccess::SinkFor(this);
+        TNodeAccess::DropChildren(this, sink.get(), !memRoot || !info || info->HasHeapNodes);
+        if (FItems && sink)
+            sink->Give(reinterpret_cast<char*>(FItems) - 8,
+                       TNodeAccess::ItemsBytes(TNodeAccess::Capacity(this)));
+    }
+    // A node in blocks keeps its info until its memory is dealt with (operator delete).
+    if (memRoot && !(FFlags & detail::kInBlocks))
+        delete info;
 }
 
-// Iterative, so that a very deep tree cannot exhaust the stack.
-void TTree::DestroyChildren() {
-    std::vector<TTree*> doomed;
-    doomed.swap(Items);
-    while (!doomed.empty()) {
-        TTree* n = doomed.back();
-        doomed.pop_back();
-        doomed.insert(doomed.end(), n->Items.begin(), n->Items.end());
-        n->Items.clear();
-        delete n;
+void* TTree::operator new(std::size_t size) {
+    return ::operator new(size);
+}
+
+void TTree::operator delete(void* p) noexcept {
+    ::operator delete(p);
+}
+
+void TTree::operator delete(TTree* p, std::destroying_delete_t) noexcept {
+    if (!(p->FFlags & detail::kInBlocks)) {
+        p->~TTree();
+        ::operator delete(p);
+        return;
     }
+    const std::size_t bytes =
+        (p->FFlags & detail::kPackNode) ? sizeof(TXMLTreeItem) : sizeof(TTree);
+    const auto sink = TNodeAccess::SinkFor(p);
+    TRootInfo* info = TNodeAccess::InfoOf(p);
+    p->~TTree();
+    if (sink)
+        sink->Give(p, bytes);
+    delete info; // may free the store p lies in
+}
+
+TTree* TTree::FormerParent() const {
+    const TRootInfo* info = TNodeAccess::InfoOf(this);
+    return info ? info->FormerParent : nullptr;
+}
+
+void TTree::DestroyChildren() {
+    if (!FCount)
+        return;
+    TRootInfo& mem = TNodeAccess::TreeInfo(this);
+    TNodeAccess::DropChildren(this, mem.Free.get(), true);
 }
 
 TTree* TTree::CreateItem(TTree* parent) {
-    return new TTree(parent);
-}
-
-void TTree::AppendChild(TTree* child) {
-    child->Parent = this;
-    child->Modified = true;
-    Items.push_back(child);
-}
-
-void TTree::AppendChildUnmodified(TTree* child) {
-    child->Parent = this;
-    Items.push_back(child);
-}
-
-void TTree::TakeChildrenFrom(TTree* other) {
-    for (TTree* c : other->Items) {
-        c->Parent = this;
-        Items.push_back(c);
-    }
-    other->Items.clear();
-    other->Modified = true;
+    if (!parent)
+        return new TTree();
+    return TNodeAccess::NewNode<TTree>(TNodeAccess::TreeInfo(parent), parent);
 }
 
 TTree* TTree::FindChild(std::string_view name) const {
-    for (TTree* c : Items)
-        if (SameName(c->Name, name))
-            return c;
+    for (std::uint32_t i = 0; i < FCount; ++i)
+        if (SameName(*FItems[i]->FName, name))
+            return FItems[i];
     return nullptr;
 }
 
 int TTree::IndexOfChild(const TTree* child) const {
-    for (std::size_t i = 0; i < Items.size(); ++i)
-        if (Items[i] == child)
+    for (std::uint32_t i = 0; i < FCount; ++i)
+        if (FItems[i] == child)
             return static_cast<int>(i);
     return -1;
 }
@@ -89,7 +115,8 @@ TTree* TTree::GetItemByGlobalIndex(int index) const {
     const TTree* node = this;
     for (;;) {
         bool descended = false;
-        for (TTree* child : node->Items) {
+        for (std::uint32_t i = 0; i < node->FCount; ++i) {
+            TTree* child = node->FItems[i];
             if (index == 0)
                 return child;
             const int n = child->GetItemsCount(true);
@@ -107,43 +134,51 @@ TTree* TTree::GetItemByGlobalIndex(int index) const {
 }
 
 std::string TTree::GetFullName() const {
-    if (!Parent)
-        return Name;
+    if (!GetParent())
+        return GetName();
     std::vector<const TTree*> chain;
-    for (const TTree* n = this; n->Parent; n = n->Parent)
+    for (const TTree* n = this; n->GetParent(); n = n->GetParent())
         chain.push_back(n);
     const char sep = GetTreeSeparator();
     std::string r;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (!r.empty() || it != chain.rbegin())
             r += sep;
-        r += (*it)->Name;
+        r += (*it)->GetName();
     }
     return r;
 }
 
 const std::vector<std::string>& TTree::GetPathNames() {
-    if (!PathNames)
-        PathNames = std::make_unique<std::vector<std::string>>();
-    PathNames->clear();
-    for (const TTree* n = this; n->Parent; n = n->Parent)
-        PathNames->push_back(n->Name);
-    std::reverse(PathNames->begin(), PathNames->end());
-    return *PathNames;
+    std::vector<std::string>& names = TNodeAccess::TreeInfo(this).PathNames[this];
+    names.clear();
+    for (const TTree* n = this; n->GetParent(); n = n->GetParent())
+        names.push_back(n->GetName());
+    std::reverse(names.begin(), names.end());
+    return names;
 }
 
 TTree* TTree::GetRoot() const {
     const TTree* n = this;
-    while (n->Parent)
-        n = n->Parent;
+    while (const TTree* p = n->GetParent())
+        n = p;
     return const_cast<TTree*>(n);
 }
 
 int TTree::GetLevel() const {
     int level = 0;
-    for (const TTree* n = Parent; n; n = n->Parent)
+    for (const TTree* n = GetParent(); n; n = n->GetParent())
         ++level;
     return level;
+}
+
+char TTree::GetTreeSeparator() const {
+    const TRootInfo* info = TNodeAccess::InfoOf(GetRoot());
+    return info ? info->Separator : '_';
+}
+
+void TTree::SetTreeSeparator(char sep) {
+    TNodeAccess::Info(GetRoot()).Separator = sep;
 }
 
 // A leading '/' is refused too: the writer would produce an end tag, and the
@@ -159,14 +194,14 @@ bool TTree::IsValidName(std::string_view name) const {
 }
 
 void TTree::SetName(const std::string& newName) {
-    if (!Parent || newName == Name) {
-        Name = newName;
+    if (newName == *FName)
         return;
-    }
-    if (Parent->FindChild(newName) || !IsValidName(newName))
+    TTree* parent = GetParent();
+    if (parent && (parent->FindChild(newName) || !IsValidName(newName)))
         throw EBadItemName();
-    Name = newName;
-    Modified = true;
+    FName = TNodeAccess::TreeInfo(this).Intern(newName);
+    if (parent)
+        FModified = true;
 }
 
 std::string TTree::GetNewItemName() const {
@@ -182,10 +217,9 @@ TTree* TTree::AddItem(const std::string& name, TTree* item) {
         return existing;
     if (!item)
         item = CreateItem(this);
-    item->Parent = this;
-    item->Name = name;
-    item->Modified = true;
-    Items.push_back(item);
+    TNodeAccess::Attach(this, item);
+    item->FName = TNodeAccess::TreeInfo(this).Intern(name);
+    item->FModified = true;
     return item;
 }
 
@@ -206,7 +240,7 @@ TTree* TTree::AddGlobalItem(const std::string& fullName, TTree* item) {
     TTree* root = GetRoot();
     if (fullName.empty())
         return nullptr;
-    const auto parts = SplitPath(fullName, root->Separator);
+    const auto parts = SplitPath(fullName, root->GetTreeSeparator());
     TTree* node = root;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (TTree* c = node->FindChild(parts[i])) {
@@ -246,23 +280,36 @@ TTree* TTree::FindInSubtree(std::string_view fullName) const {
     return FindRelative(fullName.substr(t.size() + 1));
 }
 
+// The node keeps reporting its parent, as callers expect, but its memory now
+// stands on its own: it keeps the stores it uses alive, and its blocks go back
+// to the tree it left when it is deleted while that tree lives.
 void TTree::Delete() {
-    if (!Parent)
+    TTree* parent = GetParent();
+    if (!parent)
         return;
-    auto& siblings = Parent->Items;
-    const auto it = std::find(siblings.begin(), siblings.end(), this);
-    if (it != siblings.end())
-        siblings.erase(it);
-    Parent->Modified = true;
+    if (!TNodeAccess::IsMemRoot(this)) {
+        const int index = parent->IndexOfChild(this);
+        if (index >= 0)
+            TNodeAccess::Erase(parent, static_cast<std::uint32_t>(index));
+        TRootInfo& from = TNodeAccess::TreeInfo(parent);
+        auto* info = new TRootInfo;
+        info->KeepStoresOf(from);
+        info->Foreign = false;
+        info->HasHeapNodes = from.HasHeapNodes || !(FFlags & detail::kInBlocks);
+        info->FormerParent = parent;
+        info->FormerFree = from.Free;
+        FUp = reinterpret_cast<std::uintptr_t>(info) | 1u;
+    }
+    parent->FModified = true;
 }
 
 void TTree::DeleteItem(int index) {
     if (index < 0 || index >= GetCount())
         return;
-    TTree* child = Items[static_cast<std::size_t>(index)];
-    Items.erase(Items.begin() + index);
-    delete child;
-    Modified = true;
+    TTree* child = FItems[index];
+    TNodeAccess::Erase(this, static_cast<std::uint32_t>(index));
+    delete child; // its blocks go back to this tree: its parent link still leads here
+    FModified = true;
 }
 
 void TTree::Clear() {
@@ -270,7 +317,7 @@ void TTree::Clear() {
 }
 
 bool TTree::IsInSubtreeOf(const TTree* ancestor) const {
-    for (const TTree* n = this; n; n = n->Parent)
+    for (const TTree* n = this; n; n = n->GetParent())
         if (n == ancestor)
             return true;
     return false;
@@ -281,36 +328,38 @@ bool TTree::MoveItem(TTree* item, TTree* newParent, const std::string& newName) 
         return false;
     if (TTree* clash = newParent->FindChild(newName); clash && clash != item)
         return false;
-    if (item->Parent) {
-        auto& siblings = item->Parent->Items;
-        const auto it = std::find(siblings.begin(), siblings.end(), item);
-        if (it != siblings.end())
-            siblings.erase(it);
+    if (!TNodeAccess::IsMemRoot(item)) {
+        TTree* parent = reinterpret_cast<TTree*>(item->FUp);
+        const int index = parent->IndexOfChild(item);
+        if (index >= 0)
+            TNodeAccess::Erase(parent, static_cast<std::uint32_t>(index));
     }
-    item->Parent = nullptr;
-    newParent->AddItem(newName, item);
+    TNodeAccess::Attach(newParent, item);
+    item->FName = TNodeAccess::TreeInfo(newParent).Intern(newName);
+    item->FModified = true;
     return true;
 }
 
 bool TTree::MoveTo(TTree* target) {
     if (!target || target == this || target->IsInSubtreeOf(this))
         return false;
-    return MoveItem(this, target, Name);
+    return MoveItem(this, target, GetName());
 }
 
 void TTree::MergeInto(TTree* target) const {
-    for (const TTree* c : Items) {
-        if (TTree* existing = target->FindChild(c->Name)) {
+    for (std::uint32_t i = 0; i < FCount; ++i) {
+        const TTree* c = FItems[i];
+        if (TTree* existing = target->FindChild(c->GetName())) {
             c->MergeInto(existing);
             continue;
         }
-        TTree* added = target->AddItem(c->Name);
+        TTree* added = target->AddItem(c->GetName());
         added->Assign(c);
     }
 }
 
 void TTree::AssignOwn(const TTree* source) {
-    Name = source->Name;
+    FName = TNodeAccess::TreeInfo(this).Intern(source->GetName());
 }
 
 // Children are appended without the name lookup of AddItem, so that siblings
@@ -328,47 +377,63 @@ void TTree::Assign(const TTree* source) {
     while (!stack.empty()) {
         const TPair p = stack.back();
         stack.pop_back();
-        for (const TTree* sc : p.src->Items) {
+        for (std::uint32_t i = 0; i < p.src->FCount; ++i) {
+            const TTree* sc = p.src->FItems[i];
             TTree* dc = p.dst->CreateItem(p.dst);
-            p.dst->AppendChild(dc);
+            TNodeAccess::Attach(p.dst, dc);
+            dc->FModified = true;
             dc->AssignOwn(sc);
-            if (!sc->Items.empty())
+            if (sc->FCount)
                 stack.push_back({dc, sc});
         }
     }
 }
 
 void TTree::DeleteDuplicates() {
-    DeleteDuplicatesInto(nullptr);
+    TNodeAccess::DeleteDuplicates(this, nullptr);
 }
+
+namespace detail {
+
+namespace {
+
+bool SameBytes(const std::string* a, const std::string* b) {
+    return a == b || *a == *b;
+}
+
+} // namespace
 
 // Exact duplicates among many siblings are found by sorting their hashes, so
 // the pass allocates nothing per node.
-void TTree::DeleteDuplicatesInto(std::vector<TTree*>* graveyard) {
-    std::vector<TTree*> pending{this};
+void TNodeAccess::DeleteDuplicates(TTree* root, std::vector<TTree*>* graveyard, bool oneStore) {
+    std::vector<TTree*> pending{root};
     std::vector<bool> keep;
     std::vector<std::pair<std::size_t, std::size_t>> hashed; // hash, index
     const std::hash<std::string_view> hasher;
+    bool any = false;
     while (!pending.empty()) {
         TTree* node = pending.back();
         pending.pop_back();
-        auto& items = node->Items;
-        const std::size_t n = items.size();
+        TTree** items = node->FItems;
+        const std::size_t n = node->FCount;
         if (n > 1) {
             keep.assign(n, true);
-            bool any = false;
+            bool found = false;
             if (n <= 16) {
                 for (std::size_t i = 0; i < n; ++i)
                     for (std::size_t j = i + 1; j < n; ++j)
-                        if (items[i]->Name == items[j]->Name) {
+                        if (oneStore ? items[i]->FName == items[j]->FName
+                                     : SameBytes(items[i]->FName, items[j]->FName)) {
                             keep[i] = false;
-                            any = true;
+                            found = true;
                             break;
                         }
             } else {
                 hashed.clear();
                 for (std::size_t i = 0; i < n; ++i)
-                    hashed.emplace_back(hasher(items[i]->Name), i);
+                    hashed.emplace_back(oneStore ? reinterpret_cast<std::size_t>(items[i]->FName)
+                                                 : hasher(*items[i]->FName),
+                                        i);
                 std::sort(hashed.begin(), hashed.end());
                 for (std::size_t a = 0; a + 1 < hashed.size();) {
                     std::size_t b = a + 1;
@@ -377,41 +442,52 @@ void TTree::DeleteDuplicatesInto(std::vector<TTree*>* graveyard) {
                     // Within one hash, every index but the last of each name goes.
                     for (std::size_t x = a; x + 1 < b; ++x)
                         for (std::size_t y = x + 1; y < b; ++y)
-                            if (items[hashed[x].second]->Name == items[hashed[y].second]->Name) {
+                            if (oneStore || SameBytes(items[hashed[x].second]->FName,
+                                                      items[hashed[y].second]->FName)) {
                                 keep[hashed[x].second] = false;
-                                any = true;
+                                found = true;
                                 break;
                             }
                     a = b;
                 }
             }
-            if (any) {
+            if (found) {
+                any = true;
                 std::size_t w = 0;
+                std::vector<TTree*> gone;
                 for (std::size_t i = 0; i < n; ++i) {
-                    if (keep[i]) {
+                    if (keep[i])
                         items[w++] = items[i];
-                    } else if (graveyard) {
-                        graveyard->push_back(items[i]);
-                    } else {
-                        delete items[i];
-                    }
+                    else
+                        gone.push_back(items[i]);
                 }
-                items.resize(w);
+                node->FCount = static_cast<std::uint32_t>(w);
+                for (TTree* g : gone) {
+                    if (graveyard)
+                        graveyard->push_back(g);
+                    else
+                        delete g; // its parent link still leads into the tree
+                }
             }
         }
-        for (auto it = items.rbegin(); it != items.rend(); ++it)
-            if (!(*it)->Items.empty())
-                pending.push_back(*it);
+        for (std::size_t i = node->FCount; i-- > 0;)
+            if (node->FItems[i]->FCount)
+                pending.push_back(node->FItems[i]);
     }
+    (void)any;
 }
 
+} // namespace detail
+
 bool TTree::ExpandSelf() {
-    if (!Parent)
+    TTree* parent = GetParent();
+    if (!parent)
         return false;
     const char sep = GetTreeSeparator();
-    if (Name.find(sep) == std::string::npos)
+    const std::string& name = GetName();
+    if (name.find(sep) == std::string::npos)
         return false;
-    const auto parts = SplitPath(Name, sep);
+    const auto parts = SplitPath(name, sep);
     if (parts.size() < 2)
         return false;
     // A part starting with '/' would be written as an end tag: such a name
@@ -419,7 +495,7 @@ bool TTree::ExpandSelf() {
     for (const auto& part : parts)
         if (!part.empty() && part[0] == '/')
             return false;
-    TTree* current = Parent;
+    TTree* current = parent;
     bool changed = false;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (TTree* c = current->FindChild(parts[i])) {
@@ -443,13 +519,15 @@ void TTree::ExpandCompoundNames() {
 
 // Each node is expanded before its children, and children from the last to
 // the first; the stack keeps that order without recursion. Most trees have no
-// compound name at all, which one quick pass finds out.
+// compound name at all: their stores hold no name with the separator.
 bool TTree::ExpandAll() {
     const char sep = GetTreeSeparator();
-    bool any = Parent && Name.find(sep) != std::string::npos;
+    if (!TNodeAccess::TreeInfo(this).AnyNameHolds(sep))
+        return false;
+    bool any = GetParent() && GetName().find(sep) != std::string::npos;
     if (!any)
         ForEach([&any, sep](TTree* n) {
-            any = n->Name.find(sep) != std::string::npos;
+            any = n->GetName().find(sep) != std::string::npos;
             return !any;
         });
     if (!any)
@@ -460,7 +538,7 @@ bool TTree::ExpandAll() {
         TTree* node = pending.back();
         pending.pop_back();
         changed = node->ExpandSelf() || changed;
-        pending.insert(pending.end(), node->Items.begin(), node->Items.end());
+        pending.insert(pending.end(), node->FItems, node->FItems + node->FCount);
     }
     return changed;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -351,4 +353,81 @@ TEST(Tree, ExpandCompoundNamesNestsAndKeepsClashes) {
     f->AddItem("btn_Caption");
     r3.ExpandCompoundNames();
     EXPECT_EQ(Walk(r3), (std::vector<std::string>{"f", "f_btn", "f_btn_Caption"}));
+}
+
+// Nodes, names and texts live in blocks their tree owns: a node that leaves
+// its tree, by Delete or by a move into another tree, must stay whole after
+// the tree it came from is gone.
+TEST(TreeMemory, NodesThatLeaveATreeOutliveIt) {
+    auto moved = std::make_unique<TXMLTreeItem>();
+    std::unique_ptr<TTree> detached;
+    {
+        TXMLTreeItem source;
+        Var(source, "form_button_Caption", u"Открыть файл");
+        Var(source, "form_button_Hint", u"Opens a file");
+        Var(source, "form_label_Caption", u"Имя");
+        Var(source, "other_Caption", u"x");
+        TTree* form = source.GetItem_F("form");
+        ASSERT_TRUE(source.MoveItem(form->FindChild("button"), moved.get(), "button"));
+        detached.reset(source.FindChild("other"));
+        detached->Delete();
+        Var(source, "form_label2_Caption", u"new text in the source after the move");
+    }
+    EXPECT_EQ(Walk(*moved), (std::vector<std::string>{"button", "button_Caption", "button_Hint"}));
+    EXPECT_EQ(ValueOf(*moved, "button_Caption"), u"Открыть файл");
+    EXPECT_EQ(ValueOf(*moved, "button_Hint"), u"Opens a file");
+    // The moved nodes stay editable in their new tree.
+    Var(*moved, "button_Caption", u"Open a file");
+    moved->FindChild("button")->SetName("btnOpen");
+    EXPECT_EQ(ValueOf(*moved, "btnOpen_Caption"), u"Open a file");
+    EXPECT_EQ(detached->GetName(), "other");
+    EXPECT_EQ(static_cast<TXMLTreeItem*>(detached->FindChild("Caption"))->GetText(), u"x");
+}
+
+// Nodes made with new by the caller join a tree and are deleted with it or
+// with their parent; texts set from a view of their own text survive.
+TEST(TreeMemory, CallerMadeNodesAndSelfReferringTexts) {
+    TXMLTreeItem tree;
+    auto* own = new TXMLTreeItem();
+    own->SetText(u"[caller's node]");
+    tree.AddItem("own", own);
+    own->AddItem("child");
+    EXPECT_EQ(ValueOf(tree, "own"), u"[caller's node]");
+    own->SetText(own->GetText().substr(1, 8));
+    EXPECT_EQ(own->GetText(), u"caller's");
+    const std::u16string copy = own->GetText();
+    own->SetText(u"changed");
+    EXPECT_EQ(copy, u"caller's");
+    EXPECT_EQ(own->GetText() + u"!", u"changed!");
+    tree.DeleteItem(0);
+    EXPECT_EQ(tree.GetCount(), 0);
+    tree.AddItem("second", new TTree());
+    EXPECT_EQ(Walk(tree), (std::vector<std::string>{"second"}));
+}
+
+// The space of deleted nodes and replaced texts goes back to the tree: the
+// same edits repeated many times need no more memory than a few rounds do.
+TEST(TreeMemory, DeletedSpaceIsReused) {
+    TXMLTreeItem tree;
+    auto round = [&tree] {
+        for (int i = 0; i < 200; ++i)
+            Var(tree, "folder_item" + std::to_string(i) + "_Caption",
+                std::u16string(static_cast<std::size_t>(20 + i % 7), u'a'));
+        for (int i = 0; i < 200; ++i)
+            static_cast<TXMLTreeItem*>(
+                tree.GetItem_F("folder_item" + std::to_string(i) + "_Caption"))
+                ->SetText(u"replaced text of another length");
+        tree.DeleteItem(tree.IndexOfChild(tree.FindChild("folder")));
+    };
+    for (int r = 0; r < 3; ++r)
+        round();
+    const auto heap = [] {
+        const struct mallinfo2 mi = mallinfo2();
+        return static_cast<long long>(mi.uordblks + mi.hblkhd);
+    };
+    const long long before = heap();
+    for (int r = 0; r < 100; ++r)
+        round();
+    EXPECT_LT(heap() - before, 16 << 10);
+    EXPECT_EQ(tree.GetCount(), 0);
 }
