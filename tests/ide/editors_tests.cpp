@@ -81,7 +81,7 @@ std::u16string Value(const std::string& file, const std::string& path) {
     TXMLTreeItem tree;
     LoadPackTree(tree, file);
     TTree* item = tree.GetItem_F(path);
-    return item ? static_cast<TXMLTreeItem*>(item)->GetText() : u"<missing>";
+    return item ? std::u16string(static_cast<TXMLTreeItem*>(item)->GetText()) : u"<missing>";
 }
 
 bool Has(const std::string& file, const std::string& path) {
