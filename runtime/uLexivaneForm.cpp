@@ -352,7 +352,8 @@ void TXMLForm::LocaliseProperty(TApplyContext& ctx, const THostObject& obj, cons
         state.Program = !IsDesignedText(ctx, names, current);
         state.Designed = current;
         it = FProps.emplace(key, std::move(state)).first;
-    } else if (!it->second.Program && !SameButKeys(current, it->second.Designed) &&
+    } else if (!it->second.Program && !(it->second.HasApplied && current == it->second.Applied) &&
+               !SameButKeys(current, it->second.Designed) &&
                !(it->second.HasApplied && SameButKeys(current, it->second.Applied))) {
         it->second.Program = true;
     }
