@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 #include "uRepository.h"
 
+#include <QMetaProperty>
 #include <QStringList>
 
 #include <charconv>
@@ -271,7 +272,36 @@ THostObject FindObjectByPath(const std::string& path, const THostObject& root, b
     return {};
 }
 
+namespace {
+
+// The common case read and written directly: a QString property of an object
+// (objectName is the object's identity, not a text of it).
+bool StringMetaProperty(const THostObject& obj, const std::string& propName, QMetaProperty& out) {
+    QObject* o = obj.Object();
+    if (!o)
+        return false;
+    const int i = o->metaObject()->indexOfProperty(propName.c_str());
+    if (i < 0)
+        return false;
+    out = o->metaObject()->property(i);
+    return out.isReadable() && !out.isEnumType() && out.metaType().id() == QMetaType::QString &&
+           propName != "objectName";
+}
+
+} // namespace
+
 bool GetPropText(const THostObject& obj, const std::string& propName, std::u16string& text) {
+    if (QMetaProperty p; StringMetaProperty(obj, propName, p)) {
+        text = p.read(obj.Object()).toString().toStdU16String();
+        return true;
+    }
+    if (obj.Kind() == TKind::Item) {
+        QString v;
+        if (!host::ReadString(obj, propName, v))
+            return false;
+        text = W(v);
+        return true;
+    }
     host::TPropInfo info;
     if (!host::FindProperty(obj, propName, info))
         return false;
@@ -325,6 +355,15 @@ bool GetPropText(const THostObject& obj, const std::string& propName, std::u16st
 }
 
 void SetPropText(const std::u16string& text, const THostObject& obj, const std::string& propName) {
+    if (QMetaProperty p; StringMetaProperty(obj, propName, p)) {
+        if (p.isWritable())
+            p.write(obj.Object(), Q(text));
+        return;
+    }
+    if (obj.Kind() == TKind::Item) {
+        host::WriteString(obj, propName, Q(text));
+        return;
+    }
     host::TPropInfo info;
     if (!host::FindProperty(obj, propName, info))
         return;

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +50,7 @@ public:
 class TXMLApp;
 class TXMLBaseClass;
 class TXMLForm;
+class TPackIndex;
 
 // --- embedded language record ------------------------------------------------
 
@@ -92,6 +94,12 @@ public:
     TXMLTreeItem* GetXMLData(const std::string& fileName);
     /// The cache key of a file name.
     static std::string CacheKey(const std::string& fileName);
+    /// The index of a cached pack's top-level items (made on first use and
+    /// dropped with the pack) and, in `generation`, a number that changes
+    /// whenever the server reads that pack again. Null for a tree the server
+    /// does not hold.
+    std::shared_ptr<const TPackIndex> PackIndexOf(const TXMLTreeItem* tree,
+                                                  std::uint64_t* generation = nullptr);
     void ApplyPackToAll(const std::string& fileName, bool forced);
     void UpdatePreviewedForms(bool forced);
 
@@ -112,7 +120,10 @@ private:
     struct TXMLDataRec {
         std::string Key;
         std::unique_ptr<TXMLTreeItem> Data;
+        std::shared_ptr<const TPackIndex> Index;
+        std::uint64_t Generation = 0;
     };
+    std::uint64_t FGeneration = 0;
     TXMLApp* FApp = nullptr;
     std::vector<TXMLBaseClass*> FComponents;
     std::vector<TXMLDataRec> FCache;
@@ -247,6 +258,7 @@ class TXMLForm : public TXMLBaseClass {
 
 public:
     explicit TXMLForm(QWidget* parent = nullptr);
+    ~TXMLForm() override;
 
     TFormRepository& GetRepository() { return FRepository; }
     const TFormRepository& GetRepository() const { return FRepository; }
@@ -280,6 +292,7 @@ public:
 
 protected:
     void Loaded() override;
+    bool event(QEvent* e) override;
 
 private:
     // What the form component knows of each property it localised: the text
@@ -293,6 +306,16 @@ private:
         std::u16string Applied;
         bool HasApplied = false;
         bool Program = false;
+        std::uint64_t Epoch = 0; // the apply that last gave it a text
+    };
+    // The pack the form shows, and what the form and its names were then:
+    // the same pack is not applied again while nothing of these changed.
+    struct TShown {
+        const TXMLTreeItem* Tree = nullptr;
+        std::uint64_t Pack = 0;
+        std::uint64_t Structure = 0;
+        QObject* Owner = nullptr;
+        TPseudonymArr Pseudonymes;
     };
     struct TApplyContext;
     static TPropKey KeyOf(const host::THostObject& obj, const std::string& prop);
@@ -301,9 +324,11 @@ private:
                           const std::vector<std::string>& names, const std::u16string& text);
     bool IsDesignedText(TApplyContext& ctx, const std::vector<std::string>& names,
                         const std::u16string& current);
-    void RestoreDesignedTexts(const std::set<TPropKey>& touched);
+    void RestoreDesignedTexts();
 
     std::map<TPropKey, TPropState> FProps;
+    std::uint64_t FApplyEpoch = 0;
+    TShown FShown;
     bool FValuesAreDesigned = false;
     TFormRepository FRepository;
     bool FPreview = true;

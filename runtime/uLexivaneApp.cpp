@@ -19,6 +19,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <map>
 
 namespace lx {
 
@@ -321,6 +322,13 @@ void TXMLIDEApp::FireAppLangChanged() {
 namespace {
 
 QPointer<QTranslator> gQtTranslator;
+// Qt's translations of each locale met so far, loaded once: switching back
+// and forth reads no file again. Null for a locale Qt has none for.
+struct TQtTranslation {
+    QPointer<QTranslator> Translator; // owned by the application object
+    bool Missing = false;
+};
+std::map<std::string, TQtTranslation> gQtTranslations;
 
 // The program follows the pack's locale.
 // Qt's own texts (standard buttons, its dialogs) in the language of the pack:
@@ -332,21 +340,29 @@ void FollowLocaleOfPack(unsigned lcid) {
     if (!app || !lcid || localeName.empty())
         return;
     const QLocale locale(QString::fromStdString(localeName));
-    if (gQtTranslator) {
-        QCoreApplication::removeTranslator(gQtTranslator);
-        delete gQtTranslator;
+    TQtTranslation& known = gQtTranslations[localeName];
+    if (!known.Missing && !known.Translator) {
+        auto* translator = new QTranslator(app);
+        if (translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            known.Translator = translator;
+        } else {
+            delete translator;
+            known.Missing = true;
+        }
     }
-    auto* translator = new QTranslator(app);
-    if (translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator);
-        gQtTranslator = translator;
-    } else {
-        delete translator;
+    QTranslator* wanted = known.Translator;
+    if (wanted != gQtTranslator) {
+        if (gQtTranslator)
+            QCoreApplication::removeTranslator(gQtTranslator);
+        if (wanted)
+            QCoreApplication::installTranslator(wanted);
+        gQtTranslator = wanted;
     }
     // Arabic, Hebrew, Persian: the whole program's layout turns around, and
     // back with a language written left to right.
-    if (qobject_cast<QGuiApplication*>(app))
+    if (qobject_cast<QGuiApplication*>(app) &&
+        QGuiApplication::layoutDirection() != locale.textDirection())
         QGuiApplication::setLayoutDirection(locale.textDirection());
 }
 

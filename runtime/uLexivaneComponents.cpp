@@ -82,8 +82,13 @@ bool TLXComponent::event(QEvent* e) {
 // component was created (uic builds a tab page without a parent and adds it
 // to the tabs later), and its Show comes before the window's own: the whole
 // window the component is in now loads, its application component first.
+// A window is polished as it is about to be shown, before its layout is
+// worked out: the texts are in place then, so the window is laid out once,
+// with them. A window shown without being polished first loads at its Show.
 bool TLXComponent::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FWatched && event->type() == QEvent::Show && FLoading) {
+    if (watched == FWatched && FLoading &&
+        (event->type() == QEvent::Show ||
+         (event->type() == QEvent::Polish && FWatched->isWindow()))) {
         WatchWindow();
         LoadedForWindow(window());
     }

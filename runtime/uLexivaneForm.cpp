@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
+#include "uPackIndex.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -15,6 +16,7 @@
 #include <QToolBar>
 #include <QTranslator>
 
+#include <algorithm>
 #include <mutex>
 
 namespace lx {
@@ -121,6 +123,17 @@ TXMLForm::TXMLForm(QWidget* parent) : TXMLBaseClass(parent) {
     InstallFormTextRecorder();
 }
 
+TXMLForm::~TXMLForm() {
+    host::UnmarkFormComponent(this);
+}
+
+// The widget holding the component is a frame: it follows the component.
+bool TXMLForm::event(QEvent* e) {
+    if (e->type() == QEvent::ParentChange)
+        host::MarkFormComponent(this);
+    return TXMLBaseClass::event(e);
+}
+
 QByteArray TXMLForm::GetPseudonymesData() const {
     return FRepository.Write().toBase64();
 }
@@ -143,17 +156,80 @@ QObject* TXMLForm::FormOwner() const {
 
 struct TXMLForm::TApplyContext {
     TXMLTreeItem* Tree = nullptr;
-    std::set<TPropKey> Touched;
     bool Built = false;  // the form was built from a design
     QString Contexts[2]; // its names in Qt's translation: object and class name
     bool PacksRead = false;
     std::vector<TXMLTreeItem*> Packs; // the application's packs
 };
 
+namespace {
+
+// Calls fn(leaf, names) for every item without children of `top` (top
+// included), depth first in child order as the pack lists them; `names` holds
+// the node names from the top-level item down to the leaf.
+template <class F> void ForEachLeaf(const TTree* top, F&& fn) {
+    std::vector<std::string> names{top->GetName()};
+    if (top->GetCount() == 0) {
+        fn(top, names);
+        return;
+    }
+    std::vector<std::pair<const TTree*, int>> stack{{top, 0}};
+    while (!stack.empty()) {
+        auto& [node, next] = stack.back();
+        if (next >= node->GetCount()) {
+            stack.pop_back();
+            names.pop_back();
+            continue;
+        }
+        const TTree* child = node->GetItem_(next++);
+        names.push_back(child->GetName());
+        if (child->GetCount() == 0) {
+            fn(child, names);
+            names.pop_back();
+        } else {
+            stack.push_back({child, 0});
+        }
+    }
+}
+
+} // namespace
+
+// Only the top-level items whose names can begin a path to this form are
+// walked (its name, a pseudonym of it, a frame's class name; each possibly
+// split at '_'), in pack order; every leaf there is resolved as before, so the
+// texts set and their order are those of a walk of the whole pack.
 bool TXMLForm::ApplyTree(TXMLTreeItem* tree) {
     QObject* owner = FormOwner();
     if (!owner || !tree)
         return true;
+    std::uint64_t packGeneration = 0;
+    std::shared_ptr<const TPackIndex> index = XMLAppServer().PackIndexOf(tree, &packGeneration);
+    const bool cached = index != nullptr;
+    if (!cached)
+        index = std::make_shared<const TPackIndex>(*tree);
+    if (cached && !IsDesigning() && FShown.Tree == tree && FShown.Pack == packGeneration &&
+        FShown.Owner == owner && FShown.Structure == host::StructureGeneration() &&
+        FShown.Pseudonymes == FRepository.Pseudonymes())
+        return true; // the form shows this pack already
+    FShown = {};
+
+    const std::string rootName = host::ComponentName(owner);
+    std::vector<int> positions;
+    index->AddPositionsFor(rootName, positions);
+    for (const auto& p : FRepository.Pseudonymes())
+        if (p.ComponentName == rootName)
+            index->AddPositionsFor(p.Pseudonym, positions);
+    if (host::IsFrame(owner)) {
+        const std::string cls = QString::fromLatin1(owner->metaObject()->className())
+                                    .section(QStringLiteral("::"), -1)
+                                    .toStdString();
+        index->AddPositionsFor(cls, positions);
+        if (!cls.empty() && (cls[0] == 'T' || cls[0] == 't'))
+            index->AddPositionsFor(std::string_view(cls).substr(1), positions);
+    }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+
     const THostObject root(owner);
     TApplyContext ctx;
     ctx.Tree = tree;
@@ -162,25 +238,33 @@ bool TXMLForm::ApplyTree(TXMLTreeItem* tree) {
         QString::fromLatin1(owner->metaObject()->className()).section(QStringLiteral("::"), -1);
     ctx.Built = gRecorder && (gRecorder->KnowsContext(ctx.Contexts[0]) ||
                               gRecorder->KnowsContext(ctx.Contexts[1]));
+    ++FApplyEpoch;
+    bool failed = false;
     try {
-        tree->ForEach([&](TTree* node) {
-            if (node->GetCount() > 0)
-                return;
+        for (const int pos : positions) {
+            if (pos >= tree->GetCount())
+                continue;
             // The node names, not the joined full name: a name may hold '_'
             // or '.', which the resolver reads on its own terms.
-            const std::vector<std::string> names = node->GetPathNames();
-            const TResolvedProp found = ResolvePropPath(names, root, true, &FRepository);
-            if (!found.IsNull())
-                LocaliseProperty(ctx, found.Object, found.PropName, names,
-                                 static_cast<TXMLTreeItem*>(node)->GetText());
-        });
+            ForEachLeaf(
+                tree->GetItem_(pos), [&](const TTree* leaf, const std::vector<std::string>& names) {
+                    const TResolvedProp found = ResolvePropPath(names, root, true, &FRepository);
+                    if (!found.IsNull())
+                        LocaliseProperty(ctx, found.Object, found.PropName, names,
+                                         static_cast<const TXMLTreeItem*>(leaf)->GetText());
+                });
+        }
     } catch (const std::exception&) {
+        failed = true;
         QString text = QString::fromLatin1(rsIOERROR);
         text.replace(QStringLiteral("%s"), QString::fromStdString(tree->GetFileName()));
         host::HostUI().ShowMessage(text);
     }
     if (!IsDesigning())
-        RestoreDesignedTexts(ctx.Touched);
+        RestoreDesignedTexts();
+    if (cached && !failed && !IsDesigning())
+        FShown = {tree, packGeneration, host::StructureGeneration(), owner,
+                  FRepository.Pseudonymes()};
     return true;
 }
 
@@ -268,14 +352,21 @@ void TXMLForm::LocaliseProperty(TApplyContext& ctx, const THostObject& obj, cons
         state.Program = !IsDesignedText(ctx, names, current);
         state.Designed = current;
         it = FProps.emplace(key, std::move(state)).first;
-    } else if (!it->second.Program && !SameButKeys(current, it->second.Designed) &&
+    } else if (!it->second.Program && !(it->second.HasApplied && current == it->second.Applied) &&
+               !SameButKeys(current, it->second.Designed) &&
                !(it->second.HasApplied && SameButKeys(current, it->second.Applied))) {
         it->second.Program = true;
     }
     TPropState& state = it->second;
     if (state.Program)
         return;
-    ctx.Touched.insert(key);
+    state.Epoch = FApplyEpoch;
+    if (current == text) {
+        // Already there (the designed text at first show): nothing to write.
+        state.Applied = current;
+        state.HasApplied = true;
+        return;
+    }
     SetPropText(text, obj, prop);
     // What the property holds now, as the next apply will read it.
     state.HasApplied = GetPropText(obj, prop, state.Applied);
@@ -283,14 +374,14 @@ void TXMLForm::LocaliseProperty(TApplyContext& ctx, const THostObject& obj, cons
 
 // A property the previous pack set and this one has no text for goes back to
 // its designed text, unless the program changed it since.
-void TXMLForm::RestoreDesignedTexts(const std::set<TPropKey>& touched) {
+void TXMLForm::RestoreDesignedTexts() {
     for (auto it = FProps.begin(); it != FProps.end();) {
         TPropState& state = it->second;
         if (!state.Owner) {
             it = FProps.erase(it);
             continue;
         }
-        if (!state.Program && state.HasApplied && !touched.count(it->first)) {
+        if (!state.Program && state.HasApplied && state.Epoch != FApplyEpoch) {
             const THostObject obj = ObjectOfKey(it->first);
             const std::string& prop = std::get<3>(it->first);
             std::u16string current;

@@ -1,6 +1,8 @@
 // The application server and the embedded language record.
 #include "uLexivane.h"
 
+#include "uPackIndex.h"
+
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -142,6 +144,8 @@ TXMLTreeItem* TXMLAppServer::GetXMLData(const std::string& fileName) {
                 // ANSI or HTML pack as UTF-8.
                 tree.SetTreeSeparator('_');
                 tree.SetEncoding(TPackEncoding::ANSI);
+                rec.Index.reset();
+                rec.Generation = ++FGeneration;
                 tree.ReloadIfChanged();
                 tree.SetTreeSeparator('.');
                 tree.SetEncoding(TPackEncoding::UTF8);
@@ -155,8 +159,21 @@ TXMLTreeItem* TXMLAppServer::GetXMLData(const std::string& fileName) {
         tree->OpenFromFile(key);
     tree->SetTreeSeparator('.');
     tree->SetEncoding(TPackEncoding::UTF8);
-    FCache.push_back({key, std::move(tree)});
+    FCache.push_back({key, std::move(tree), nullptr, ++FGeneration});
     return FCache.back().Data.get();
+}
+
+std::shared_ptr<const TPackIndex> TXMLAppServer::PackIndexOf(const TXMLTreeItem* tree,
+                                                             std::uint64_t* generation) {
+    for (auto& rec : FCache)
+        if (rec.Data.get() == tree) {
+            if (!rec.Index)
+                rec.Index = std::make_shared<const TPackIndex>(*tree);
+            if (generation)
+                *generation = rec.Generation;
+            return rec.Index;
+        }
+    return nullptr;
 }
 
 void TXMLAppServer::ApplyPackToAll(const std::string& fileName, bool forced) {

@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QKeySequence>
 #include <QLayout>
 #include <QListWidget>
@@ -11,18 +12,20 @@
 #include <QMetaProperty>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QThread>
 #include <QToolBox>
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace lx::host {
 
 namespace {
 
-constexpr const char* kFormComponentMark = "_lx_form_component";
 // Columns of a tree item whose texts are offered (Designer forms rarely have
 // more than a handful).
 constexpr int kTreeItemColumns = 8;
@@ -37,6 +40,34 @@ std::vector<const QMetaObject*>& FrameClasses() {
     static std::vector<const QMetaObject*> classes;
     return classes;
 }
+// Most programs register no frame class: the frame test then takes no lock.
+std::atomic<bool> gAnyFrameClass{false};
+
+// The widgets that hold a form component directly, with how many they hold,
+// and the holder of each form component: the frame test is one lookup.
+struct TFormHolders {
+    std::mutex Mutex;
+    std::unordered_map<const QObject*, const QObject*> HolderOf;
+    std::unordered_map<const QObject*, int> Count;
+
+    void Forget(const QObject* component) {
+        const auto it = HolderOf.find(component);
+        if (it == HolderOf.end())
+            return;
+        const auto c = Count.find(it->second);
+        if (c != Count.end() && --c->second <= 0)
+            Count.erase(c);
+        HolderOf.erase(it);
+    }
+};
+// Never destroyed: widgets may go away after static destructors have run.
+TFormHolders& FormHolders() {
+    static auto* holders = new TFormHolders;
+    return *holders;
+}
+
+// Bumped whenever a watched object tree gains, loses or renames an object.
+std::atomic<std::uint64_t> gStructureGeneration{1};
 
 // Adds the collections of Qt's item widgets; called once, on first use.
 void AddStandardCollections(std::vector<std::unique_ptr<TCollectionType>>& types) {
@@ -241,12 +272,23 @@ std::vector<std::unique_ptr<TCollectionType>>& CollectionTypes() {
     return types;
 }
 
+// The collection types of each class, worked out once per class.
+std::unordered_map<const QMetaObject*, std::vector<const TCollectionType*>>& TypesByClass() {
+    static std::unordered_map<const QMetaObject*, std::vector<const TCollectionType*>> byClass;
+    return byClass;
+}
+
 std::vector<const TCollectionType*> CollectionTypesOf(const QObject* obj) {
-    std::vector<const TCollectionType*> r;
+    const QMetaObject* mo = obj->metaObject();
     std::lock_guard lock(RegistryMutex());
+    auto& byClass = TypesByClass();
+    if (const auto it = byClass.find(mo); it != byClass.end())
+        return it->second;
+    std::vector<const TCollectionType*> r;
     for (const auto& t : CollectionTypes())
-        if (obj->metaObject()->inherits(t->OwnerClass))
+        if (mo->inherits(t->OwnerClass))
             r.push_back(t.get());
+    byClass.emplace(mo, r);
     return r;
 }
 
@@ -418,11 +460,14 @@ THostObject TCollection::Item(int index) const {
 void RegisterCollectionType(TCollectionType type) {
     std::lock_guard lock(RegistryMutex());
     CollectionTypes().push_back(std::make_unique<TCollectionType>(std::move(type)));
+    TypesByClass().clear();
 }
 
 void RegisterFrameClass(const QMetaObject* cls) {
     std::lock_guard lock(RegistryMutex());
     FrameClasses().push_back(cls);
+    gAnyFrameClass = true;
+    ++gStructureGeneration;
 }
 
 bool IsComponent(const QObject* obj) {
@@ -449,20 +494,31 @@ bool IsFrame(const QObject* obj) {
     if (const auto* main = qobject_cast<const QMainWindow*>(w->parentWidget()))
         if (main->centralWidget() == w)
             return false;
-    {
+    if (gAnyFrameClass) {
         std::lock_guard lock(RegistryMutex());
         for (const QMetaObject* cls : FrameClasses())
             if (w->metaObject()->inherits(cls))
                 return true;
     }
-    for (const QObject* c : w->children())
-        if (c->property(kFormComponentMark).toBool())
-            return true;
-    return false;
+    TFormHolders& holders = FormHolders();
+    std::lock_guard lock(holders.Mutex);
+    return holders.Count.count(w) != 0;
 }
 
 void MarkFormComponent(QObject* component) {
-    component->setProperty(kFormComponentMark, true);
+    TFormHolders& holders = FormHolders();
+    std::lock_guard lock(holders.Mutex);
+    holders.Forget(component);
+    if (QObject* parent = component->parent()) {
+        holders.HolderOf.emplace(component, parent);
+        ++holders.Count[parent];
+    }
+}
+
+void UnmarkFormComponent(QObject* component) {
+    TFormHolders& holders = FormHolders();
+    std::lock_guard lock(holders.Mutex);
+    holders.Forget(component);
 }
 
 QObject* ComponentOwner(const QObject* obj) {
@@ -494,11 +550,135 @@ std::vector<QObject*> OwnedComponents(const QObject* owner) {
     return result;
 }
 
+namespace {
+
+std::string LowerAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
+// Visits every object an owner's walk passes, in depth-first child order:
+// `fn(object, isComponent)`; owners below it are visited but not entered.
+template <class F> void WalkOwned(const QObject* owner, F&& fn) {
+    std::vector<std::pair<const QObject*, int>> stack{{owner, 0}};
+    while (!stack.empty()) {
+        auto& [node, next] = stack.back();
+        const QObjectList& kids = node->children();
+        if (next >= kids.size()) {
+            stack.pop_back();
+            continue;
+        }
+        QObject* child = kids[next++];
+        fn(child, IsComponent(child));
+        if (!IsForm(child) && !IsFrame(child))
+            stack.push_back({child, 0});
+    }
+}
+
+// The components of one owner by name (ASCII case folded, the first in child
+// order wins), built on first use and rebuilt after the owner's tree changed:
+// it watches every object of the walk for children coming and going and for
+// renames, so a widget added at run time is found and a deleted one never is.
+class TOwnerIndex final : public QObject {
+public:
+    explicit TOwnerIndex(const QObject* owner) : FOwner(owner) {}
+
+    QObject* Find(const std::string& name) {
+        if (FDirty)
+            Rebuild();
+        const auto it = FByName.find(LowerAscii(name));
+        return it == FByName.end() ? nullptr : it->second;
+    }
+    void MarkDirty() {
+        if (FDirty)
+            return;
+        FDirty = true;
+        ++gStructureGeneration;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)
+            MarkDirty();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Watch(QObject* obj) {
+        obj->installEventFilter(this);
+        connect(obj, &QObject::objectNameChanged, this, &TOwnerIndex::MarkDirty,
+                Qt::UniqueConnection);
+    }
+    void Rebuild() {
+        FByName.clear();
+        FDirty = false;
+        Watch(const_cast<QObject*>(FOwner));
+        WalkOwned(FOwner, [this](QObject* obj, bool component) {
+            Watch(obj);
+            if (component)
+                FByName.emplace(LowerAscii(obj->objectName().toStdString()), obj);
+        });
+    }
+
+    const QObject* FOwner;
+    bool FDirty = true;
+    std::unordered_map<std::string, QObject*> FByName;
+};
+
+struct TOwnerIndexes {
+    std::mutex Mutex;
+    std::unordered_map<const QObject*, TOwnerIndex*> ByOwner;
+};
+TOwnerIndexes& OwnerIndexes() {
+    static auto* indexes = new TOwnerIndexes;
+    return *indexes;
+}
+
+void DropIndexOf(const QObject* owner) {
+    TOwnerIndexes& all = OwnerIndexes();
+    TOwnerIndex* gone = nullptr;
+    {
+        std::lock_guard lock(all.Mutex);
+        const auto it = all.ByOwner.find(owner);
+        if (it == all.ByOwner.end())
+            return;
+        gone = it->second;
+        all.ByOwner.erase(it);
+    }
+    delete gone;
+}
+
+// The owner's index, made on first use and dropped with the owner.
+TOwnerIndex* IndexOf(const QObject* owner) {
+    TOwnerIndexes& all = OwnerIndexes();
+    std::lock_guard lock(all.Mutex);
+    if (const auto it = all.ByOwner.find(owner); it != all.ByOwner.end())
+        return it->second;
+    auto* index = new TOwnerIndex(owner);
+    all.ByOwner.emplace(owner, index);
+    QObject::connect(owner, &QObject::destroyed, [owner] { DropIndexOf(owner); });
+    return index;
+}
+
+} // namespace
+
 QObject* FindComponent(const QObject* owner, const std::string& name) {
+    if (!owner || name.empty())
+        return nullptr;
+    // Objects of another thread cannot be watched from this one.
+    if (owner->thread() == QThread::currentThread())
+        return IndexOf(owner)->Find(name);
     for (QObject* c : OwnedComponents(owner))
         if (platform::SameTextAscii(ComponentName(c), name))
             return c;
     return nullptr;
+}
+
+std::uint64_t StructureGeneration() {
+    return gStructureGeneration;
 }
 
 std::string ComponentName(const QObject* obj) {
@@ -539,12 +719,41 @@ std::vector<TPropInfo> PublishedProperties(const THostObject& obj) {
     return props;
 }
 
+// The property PublishedProperties lists under that name, looked up directly.
 bool FindProperty(const THostObject& obj, const std::string& name, TPropInfo& info) {
-    for (auto& p : PublishedProperties(obj))
-        if (p.Name == name) {
-            info = p;
+    switch (obj.Kind()) {
+    case THostObject::TKind::Object: {
+        QObject* o = obj.Object();
+        const QMetaObject* mo = o->metaObject();
+        const int i = mo->indexOfProperty(name.c_str());
+        if (i >= 0) {
+            const QMetaProperty p = mo->property(i);
+            if (p.isReadable() && name != "objectName") {
+                info = {name, KindOf(p), DeclaredTypeName(p)};
+                return true;
+            }
+        } else if (IsDynamicText(o, QByteArray::fromStdString(name))) {
+            info = {name, TTypeKind::WString, "QString"};
             return true;
         }
+        for (const TCollectionType* t : CollectionTypesOf(o))
+            if (t->Listed && t->PropName == name) {
+                info = {name, TTypeKind::Class, t->TypeName};
+                return true;
+            }
+        return false;
+    }
+    case THostObject::TKind::Item:
+        for (const auto& p : obj.Collection()->Type().ItemProps)
+            if (p.Name == name) {
+                info = {name, TTypeKind::WString, "QString"};
+                return true;
+            }
+        return false;
+    case THostObject::TKind::Collection:
+    case THostObject::TKind::None:
+        break;
+    }
     return false;
 }
 
@@ -566,13 +775,14 @@ bool ReadString(const THostObject& obj, const std::string& name, QString& value)
         value = ip->Get(obj.Collection()->Owner(), obj.Index());
         return true;
     }
-    if (obj.Object() && IsDynamicText(obj.Object(), QByteArray::fromStdString(name))) {
-        value = obj.Object()->property(name.c_str()).toString();
-        return true;
-    }
     QMetaProperty p;
-    if (!obj.Object() || !MetaProperty(obj.Object(), name, p))
+    if (!obj.Object() || !MetaProperty(obj.Object(), name, p)) {
+        if (obj.Object() && IsDynamicText(obj.Object(), QByteArray::fromStdString(name))) {
+            value = obj.Object()->property(name.c_str()).toString();
+            return true;
+        }
         return false;
+    }
     const TTypeKind k = KindOf(p);
     const QVariant v = p.read(obj.Object());
     switch (k) {
@@ -600,12 +810,15 @@ bool WriteString(const THostObject& obj, const std::string& name, const QString&
         ip->Set(obj.Collection()->Owner(), obj.Index(), value);
         return true;
     }
-    if (obj.Object() && IsDynamicText(obj.Object(), QByteArray::fromStdString(name))) {
-        obj.Object()->setProperty(name.c_str(), value);
-        return true;
-    }
     QMetaProperty p;
-    if (!obj.Object() || !MetaProperty(obj.Object(), name, p) || !p.isWritable())
+    if (!obj.Object() || !MetaProperty(obj.Object(), name, p)) {
+        if (obj.Object() && IsDynamicText(obj.Object(), QByteArray::fromStdString(name))) {
+            obj.Object()->setProperty(name.c_str(), value);
+            return true;
+        }
+        return false;
+    }
+    if (!p.isWritable())
         return false;
     switch (KindOf(p)) {
     case TTypeKind::WString:

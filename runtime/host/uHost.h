@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -128,12 +129,19 @@ QObject* ComponentOwner(const QObject* obj);
 /// containers that are not owners themselves).
 std::vector<QObject*> OwnedComponents(const QObject* owner);
 /// By-name lookup among owned components, ignoring ASCII case; first match.
+/// Each owner keeps a map of its components' names, built on first use and
+/// rebuilt after an object of its tree was added, removed or renamed.
 QObject* FindComponent(const QObject* owner, const std::string& name);
+/// A number that changes whenever an owner's tree whose names were looked up
+/// gains, loses or renames an object (or a frame class is registered).
+std::uint64_t StructureGeneration();
 std::string ComponentName(const QObject* obj);
 
-/// Marks an object as a localised form component, so that a widget holding
-/// one directly counts as a frame.
+/// Marks an object as a localised form component, so that the widget holding
+/// it directly (its parent) counts as a frame. Called again when its parent
+/// changes; UnmarkFormComponent when it goes away.
 void MarkFormComponent(QObject* component);
+void UnmarkFormComponent(QObject* component);
 
 // --- published properties --------------------------------------------------
 

@@ -1,0 +1,396 @@
+// Opening forms and switching language: Glotrix's components against Qt's own
+// way, on the same forms in one process.
+//
+// The forms are made-up Designer files (bench_runtime_forms.py) compiled by
+// uic: a few dozen, from small dialogs to a settings dialog of several hundred
+// widgets, with Designer's '_' names and a sub-form. Qt's way takes the texts
+// from .qm files (lupdate wrote the .ts, the generator filled in a made-up
+// German and French, lrelease compiled them) and every form retranslates on
+// QEvent::LanguageChange; Glotrix's way puts a TLXForm on every form and sub-form
+// and a TLXApp in the program, with the packs lxpreview made from the same
+// forms and translations. Qt's own translations (qtbase) follow the language
+// in both ways.
+//
+// Cases, each the median of several runs, at 1 and 16 copies of the set of
+// forms open at once:
+//   load    reading the German pack / QTranslator::load of the German .qm
+//   open    creating and showing every form (until the events are processed),
+//           German in both ways
+//   switch  German -> French -> German ... with every form open: the new
+//           translators installed and every form retranslated / SetCurrentPack
+// At the end both ways must show the same texts on every widget of every
+// form; a difference is printed and the program exits with 1.
+#include "bench_forms.h"
+#include "bench_subforms.h"
+
+#include "engine/uEngine.h"
+#include "runtime/uLexivane.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QListWidget>
+#include <QLocale>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMetaProperty>
+#include <QTabWidget>
+#include <QTranslator>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+SubAddress::SubAddress(QWidget* parent) : QWidget(parent) {
+    ui.setupUi(this);
+    if (!bench::gQtWay)
+        (new lx::TLXForm(this))->setObjectName(QStringLiteral("lxForm"));
+}
+
+void SubAddress::changeEvent(QEvent* e) {
+    if (bench::gQtWay && e->type() == QEvent::LanguageChange)
+        ui.retranslateUi(this);
+    QWidget::changeEvent(e);
+}
+
+namespace {
+
+// A form as a program writes it: uic's class set up in the constructor, and
+// either a form component or a retranslation on a change of language.
+template <class Ui, class Base> class TForm final : public Base {
+public:
+    TForm() {
+        FUi.setupUi(this);
+        if (bench::gQtWay)
+            return;
+        QWidget* place = this;
+        if constexpr (std::is_same_v<Base, QMainWindow>)
+            place = this->centralWidget(); // where Designer puts it
+        (new lx::TLXForm(place))->setObjectName(QStringLiteral("lxForm"));
+    }
+
+protected:
+    void changeEvent(QEvent* e) override {
+        if (bench::gQtWay && e->type() == QEvent::LanguageChange)
+            FUi.retranslateUi(this);
+        Base::changeEvent(e);
+    }
+
+private:
+    Ui FUi;
+};
+
+using TFactory = std::function<QWidget*()>;
+const std::vector<TFactory>& Factories() {
+#define BENCH_FACTORY(Name, Base) [] { return static_cast<QWidget*>(new TForm<Ui::Name, Base>); },
+    static const std::vector<TFactory> all{BENCH_FORMS(BENCH_FACTORY)};
+#undef BENCH_FACTORY
+    return all;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <class F> double TimeMs(F&& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+void Settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+using TForms = std::vector<std::unique_ptr<QWidget>>;
+
+TForms OpenAll(int copies) {
+    TForms forms;
+    for (int c = 0; c < copies; ++c)
+        for (const auto& make : Factories()) {
+            forms.emplace_back(make());
+            forms.back()->show();
+        }
+    QCoreApplication::processEvents();
+    return forms;
+}
+
+// Every text a user sees on a form, in a fixed order: the texts of widgets,
+// actions and menus, tab titles, combo, list and tree items.
+std::vector<QString> TextsOf(QWidget* form) {
+    static const char* const kProps[] = {"text",      "title",     "windowTitle",     "toolTip",
+                                         "statusTip", "whatsThis", "placeholderText", "suffix",
+                                         "prefix"};
+    std::vector<QString> out;
+    QList<QObject*> all = form->findChildren<QObject*>();
+    all.prepend(form);
+    for (QObject* o : all) {
+        // Qt's internal objects come and go on their own (scroll bars).
+        if (qobject_cast<lx::TLXComponent*>(o) || o->objectName().isEmpty() ||
+            o->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        const QString who = o->objectName() + QLatin1Char('.');
+        for (const char* p : kProps) {
+            const int i = o->metaObject()->indexOfProperty(p);
+            if (i >= 0 && o->metaObject()->property(i).metaType().id() == QMetaType::QString)
+                out.push_back(who + QLatin1String(p) + QLatin1Char('=') +
+                              o->property(p).toString());
+        }
+        if (auto* tabs = qobject_cast<QTabWidget*>(o))
+            for (int k = 0; k < tabs->count(); ++k)
+                out.push_back(who + QStringLiteral("tab=") + tabs->tabText(k));
+        if (auto* cbx = qobject_cast<QComboBox*>(o))
+            for (int k = 0; k < cbx->count(); ++k)
+                out.push_back(who + QStringLiteral("item=") + cbx->itemText(k));
+        if (auto* lst = qobject_cast<QListWidget*>(o))
+            for (int k = 0; k < lst->count(); ++k)
+                out.push_back(who + QStringLiteral("item=") + lst->item(k)->text());
+        if (auto* tree = qobject_cast<QTreeWidget*>(o))
+            for (int k = 0; k < tree->columnCount(); ++k)
+                out.push_back(who + QStringLiteral("column=") + tree->headerItem()->text(k));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::vector<QString>> TextsOfAll(const TForms& forms) {
+    std::vector<std::vector<QString>> out;
+    for (const auto& f : forms)
+        out.push_back(TextsOf(f.get()));
+    return out;
+}
+
+struct TResult {
+    double Load = 0;
+    double Open[2] = {0, 0};
+    double Switch[2] = {0, 0};
+    std::vector<std::vector<QString>> Texts[2]; // German, at 1 and 16 copies
+};
+
+constexpr int kCopies[2] = {1, 16};
+constexpr int kOpenRuns[2] = {9, 5};
+constexpr int kSwitchRuns = 10; // an even number: the forms end in German
+
+QString AppDir() {
+    return QCoreApplication::applicationDirPath();
+}
+
+// Qt's way: the program's .qm and Qt's own translations of each language,
+// loaded once; a switch replaces the installed ones, and every form
+// retranslates on the LanguageChange Qt then sends.
+struct TQtLanguage {
+    QTranslator App;
+    QTranslator Base;
+    bool Load(const char* lang) {
+        // Qt's own texts may not be installed: the program's are what counts.
+        if (!Base.load(QLocale(QString::fromLatin1(lang)), QStringLiteral("qt"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            std::fprintf(stderr, "bench_runtime: no Qt translations for %s\n", lang);
+        return App.load(AppDir() + QStringLiteral("/bench_runtime_data/bench_%1.qm").arg(lang));
+    }
+    void Install() {
+        QCoreApplication::installTranslator(&Base);
+        QCoreApplication::installTranslator(&App);
+    }
+    void Remove() {
+        QCoreApplication::removeTranslator(&App);
+        QCoreApplication::removeTranslator(&Base);
+    }
+};
+
+TResult RunQt() {
+    bench::gQtWay = true;
+    TResult r;
+    std::vector<double> loads;
+    for (int i = 0; i < 21; ++i)
+        loads.push_back(TimeMs([] {
+            QTranslator t;
+            if (!t.load(AppDir() + QStringLiteral("/bench_runtime_data/bench_de.qm")))
+                std::abort();
+        }));
+    r.Load = Median(loads);
+    TQtLanguage de, fr;
+    if (!de.Load("de") || !fr.Load("fr")) {
+        std::fprintf(stderr, "bench_runtime: the .qm files are missing\n");
+        std::exit(2);
+    }
+    de.Install();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    for (int k = 0; k < 2; ++k) {
+        std::vector<double> runs;
+        for (int i = 0; i < kOpenRuns[k]; ++i) {
+            TForms forms;
+            runs.push_back(TimeMs([&] { forms = OpenAll(kCopies[k]); }));
+            forms.clear();
+            Settle();
+        }
+        r.Open[k] = Median(runs);
+        TForms forms = OpenAll(kCopies[k]);
+        std::vector<double> switches;
+        for (int i = 0; i < kSwitchRuns; ++i) {
+            TQtLanguage& from = i % 2 ? fr : de;
+            TQtLanguage& to = i % 2 ? de : fr;
+            switches.push_back(TimeMs([&] {
+                from.Remove();
+                to.Install();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+            }));
+            QCoreApplication::processEvents();
+        }
+        r.Switch[k] = Median(switches);
+        r.Texts[k] = TextsOfAll(forms);
+        forms.clear();
+        Settle();
+    }
+    de.Remove();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    return r;
+}
+
+TResult RunGlotrix() {
+    bench::gQtWay = false;
+    TResult r;
+    const std::string pack = (AppDir() + QStringLiteral("/lang/DEU.lng")).toStdString();
+    std::vector<double> loads;
+    for (int i = 0; i < 21; ++i)
+        loads.push_back(TimeMs([&] {
+            // What the application server does with a pack it reads.
+            lx::TXMLTreeItem tree;
+            tree.OpenFromFile(pack);
+            tree.SetTreeSeparator('.');
+            tree.SetEncoding(lx::TPackEncoding::UTF8);
+        }));
+    r.Load = Median(loads);
+
+    // The program's main window holds the application component.
+    QWidget host;
+    host.setObjectName(QStringLiteral("fHost"));
+    auto* app = new lx::TLXApp(&host);
+    app->setObjectName(QStringLiteral("lxApp"));
+    app->SetPackFolder("\\lang\\");
+    app->SetCurrentPack("DEU.lng");
+    app->EnsureLoaded();
+    if (app->GetCurrentPack() != "DEU.lng") {
+        std::fprintf(stderr, "bench_runtime: the packs are missing\n");
+        std::exit(2);
+    }
+    for (int k = 0; k < 2; ++k) {
+        std::vector<double> runs;
+        for (int i = 0; i < kOpenRuns[k]; ++i) {
+            TForms forms;
+            runs.push_back(TimeMs([&] { forms = OpenAll(kCopies[k]); }));
+            forms.clear();
+            Settle();
+        }
+        r.Open[k] = Median(runs);
+        TForms forms = OpenAll(kCopies[k]);
+        std::vector<double> switches;
+        for (int i = 0; i < kSwitchRuns; ++i) {
+            const char* to = i % 2 ? "DEU.lng" : "FRA.lng";
+            switches.push_back(TimeMs([&] {
+                app->SetCurrentPack(to);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+            }));
+            QCoreApplication::processEvents();
+        }
+        r.Switch[k] = Median(switches);
+        r.Texts[k] = TextsOfAll(forms);
+        forms.clear();
+        Settle();
+    }
+    return r;
+}
+
+// The first difference of each form, at most a few in all.
+bool SameTexts(const TResult& qt, const TResult& lx) {
+    int shown = 0;
+    bool same = true;
+    for (int k = 0; k < 2; ++k) {
+        if (qt.Texts[k].size() != lx.Texts[k].size()) {
+            std::printf("different numbers of forms\n");
+            return false;
+        }
+        for (std::size_t f = 0; f < qt.Texts[k].size(); ++f) {
+            const auto& a = qt.Texts[k][f];
+            const auto& b = lx.Texts[k][f];
+            for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+                const QString x = i < a.size() ? a[i] : QStringLiteral("(none)");
+                const QString y = i < b.size() ? b[i] : QStringLiteral("(none)");
+                if (x == y)
+                    continue;
+                same = false;
+                if (shown++ < 12)
+                    std::printf("  form %zu: Qt %s\n          Glotrix %s\n", f,
+                                x.toUtf8().constData(), y.toUtf8().constData());
+                break;
+            }
+        }
+    }
+    return same;
+}
+
+int CountTexts(const TResult& r) {
+    int n = 0;
+    for (const auto& f : r.Texts[0])
+        n += static_cast<int>(f.size());
+    return n;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    if (!QFileInfo::exists(AppDir() + QStringLiteral("/lang/FRA.lng"))) {
+        std::fprintf(stderr, "bench_runtime: no packs beside the program\n");
+        return 2;
+    }
+    // "--only qt" or "--only glotrix" runs one way (for a profiler).
+    const QStringList args = QCoreApplication::arguments();
+    const QString only =
+        args.size() > 2 && args[1] == QLatin1String("--only") ? args[2] : QString();
+    const TResult qt = only == QLatin1String("glotrix") ? TResult{} : RunQt();
+    const TResult lx = only == QLatin1String("qt") ? TResult{} : RunGlotrix();
+    if (!only.isEmpty())
+        return 0;
+
+    std::printf("bench_runtime: %zu forms and a sub-form, %d texts shown per set\n",
+                Factories().size(), CountTexts(qt));
+    std::printf("%-28s %12s %12s %8s %8s\n", "case (median, ms)", "Qt", "Glotrix", "ratio", "goal");
+    const auto row = [](const char* name, double q, double g, double goal) {
+        const double ratio = g / q;
+        std::printf("%-28s %12.3f %12.3f %7.2fx %7.2fx %s\n", name, q, g, ratio, goal,
+                    ratio <= goal ? "ok" : "MISSED");
+        return ratio <= goal;
+    };
+    bool ok = true;
+    ok &= row("load a pack / a .qm", qt.Load, lx.Load, 1.0);
+    for (int k = 0; k < 2; ++k) {
+        char name[64];
+        std::snprintf(name, sizeof name, "open all, %d cop%s", kCopies[k],
+                      kCopies[k] == 1 ? "y" : "ies");
+        ok &= row(name, qt.Open[k], lx.Open[k], 1.1);
+        std::snprintf(name, sizeof name, "switch all, %d cop%s", kCopies[k],
+                      kCopies[k] == 1 ? "y" : "ies");
+        ok &= row(name, qt.Switch[k], lx.Switch[k], 1.0);
+    }
+    if (!SameTexts(qt, lx)) {
+        std::printf("the two ways end with different texts\n");
+        return 1;
+    }
+    std::printf("both ways end with the same texts on every widget\n%s\n",
+                ok ? "every goal met" : "some goals missed");
+    return 0;
+}

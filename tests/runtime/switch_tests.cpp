@@ -1,0 +1,237 @@
+// Changes of language on forms whose objects come and go while the program
+// runs: pages added after the form was built, widgets renamed, moved to
+// another form or deleted between two switches, several instances of one
+// sub-form, and windows opened after several switches.
+#include "platform/CodePage.h"
+#include "runtime/host/uHost.h"
+#include "runtime/uLexivane.h"
+#include "support/TempDir.h"
+#include "support_qt/ScriptedHostUI.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace lx;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+// A reusable sub-form with its own form component: its texts are filed under
+// its class name, shared by every instance.
+class AddressFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit AddressFrame(QWidget* parent) : QWidget(parent) {
+        Street = new QLabel(QStringLiteral("Street"), this);
+        Street->setObjectName(QStringLiteral("lblStreet"));
+        (new TLXForm(this))->setObjectName(QStringLiteral("lxAddress"));
+    }
+    QLabel* Street;
+};
+
+namespace {
+
+using TVars = std::vector<std::pair<std::string, std::string>>;
+
+void WritePack(const std::string& path, unsigned lcid, const TVars& vars) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    TXMLTreeItem t;
+    t.SetEncoding(TPackEncoding::UTF8);
+    t.SetLCID(lcid);
+    for (const auto& [p, v] : vars)
+        static_cast<TXMLTreeItem*>(t.AddGlobalItem(p))->SetText(platform::Utf8ToUtf16(v));
+    t.SaveToFile(path);
+}
+
+template <class W> W* Make(QWidget* parent, const char* name, const char* text) {
+    auto* w = new W(QString::fromUtf8(text), parent);
+    w->setObjectName(name);
+    if (parent && parent->layout())
+        parent->layout()->addWidget(w);
+    return w;
+}
+
+class Switching : public test::TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        ResetDesignServices();
+        XMLAppServer().AppRemoved = false;
+    }
+    void TearDown() override {
+        ResetDesignServices();
+        TempDirTest::TearDown();
+    }
+    std::string Lang(const std::string& name) const { return Dir.Path() + "/lang/" + name; }
+    // Each language's text of a variable ends with its pack's tag.
+    void WritePacks(const TVars& vars) {
+        for (const auto& [file, lcid, tag] :
+             {std::tuple{"EN.lng", 1033u, " EN"}, {"DE.lng", 1031u, " DE"}}) {
+            TVars tagged;
+            for (const auto& [p, v] : vars)
+                tagged.emplace_back(p, v + tag);
+            WritePack(Lang(file), lcid, tagged);
+        }
+    }
+    // The main window with its application component, in English.
+    TLXApp* MakeApp(QWidget* main) {
+        auto* app = new TLXApp(main);
+        app->setObjectName("lxApp");
+        app->SetPackFolder("\\lang\\");
+        app->SetCurrentPack("EN.lng");
+        return app;
+    }
+    test::TScriptedHostUI UI;
+};
+
+} // namespace
+
+TEST_F(Switching, ObjectsThatCameRenamedMovedOrWentBetweenTwoSwitches) {
+    WritePacks({{"fMain_btnOK_text", "OK"},
+                {"fMain_tabs_Tabs_0_text", "General"},
+                {"fMain_lblLate_text", "late"},
+                {"fMain_lblOld_text", "old"},
+                {"fMain_lblNew_text", "new"},
+                {"fMain_lblMoved_text", "moved here"},
+                {"fDialog_lblMoved_text", "moved there"},
+                {"fMain_lblGone_text", "gone"}});
+    QWidget main;
+    main.setObjectName("fMain");
+    new QVBoxLayout(&main);
+    auto* app = MakeApp(&main);
+    auto* ok = Make<QPushButton>(&main, "btnOK", "OK");
+    auto* tabs = new QTabWidget(&main);
+    tabs->setObjectName("tabs");
+    tabs->addTab(new QWidget, "General");
+    auto* renamed = Make<QLabel>(&main, "lblOld", "old");
+    auto* moved = Make<QLabel>(&main, "lblMoved", "moved");
+    auto* gone = Make<QLabel>(&main, "lblGone", "gone");
+    (new TLXForm(&main))->setObjectName("lxMain");
+    QWidget dialog;
+    dialog.setObjectName("fDialog");
+    (new TLXForm(&dialog))->setObjectName("lxDialog");
+    main.show();
+    dialog.show();
+    EXPECT_EQ(ok->text(), "OK EN");
+    EXPECT_EQ(renamed->text(), "old EN");
+    EXPECT_EQ(moved->text(), "moved here EN");
+
+    // A page with a label of its own comes after the form was built and shown.
+    auto* page = new QWidget;
+    auto* late = Make<QLabel>(page, "lblLate", "late");
+    tabs->addTab(page, "Later");
+    renamed->setObjectName("lblNew");
+    moved->setParent(&dialog);
+    delete gone;
+    // An object of the same class, perhaps where the deleted one lived, with
+    // no text in the packs: it keeps its own.
+    auto* newcomer = Make<QLabel>(&main, "lblNewcomer", "mine");
+
+    app->SetCurrentPack("DE.lng");
+    EXPECT_EQ(ok->text(), "OK DE");
+    EXPECT_EQ(tabs->tabText(0), "General DE");
+    EXPECT_EQ(late->text(), "late DE");
+    EXPECT_EQ(renamed->text(), "new DE");
+    EXPECT_EQ(moved->text(), "moved there DE");
+    EXPECT_EQ(newcomer->text(), "mine");
+
+    // Back again, and a page removed: what is left follows.
+    delete tabs->widget(1);
+    app->SetCurrentPack("EN.lng");
+    EXPECT_EQ(tabs->count(), 1);
+    EXPECT_EQ(tabs->tabText(0), "General EN");
+    EXPECT_EQ(renamed->text(), "new EN");
+    EXPECT_EQ(moved->text(), "moved there EN");
+    EXPECT_EQ(newcomer->text(), "mine");
+    EXPECT_TRUE(UI.Questions().empty());
+}
+
+TEST_F(Switching, SubFormInstancesAndWindowsOpenedAfterSeveralSwitches) {
+    WritePacks({{"fMain_btnOK_text", "OK"},
+                {"AddressFrame_lblStreet_text", "Street"},
+                {"fDialog_btnClose_text", "Close"}});
+    QWidget main;
+    main.setObjectName("fMain");
+    new QVBoxLayout(&main);
+    auto* app = MakeApp(&main);
+    auto* ok = Make<QPushButton>(&main, "btnOK", "OK");
+    auto* home = new AddressFrame(&main);
+    home->setObjectName("addrHome");
+    auto* work = new AddressFrame(&main);
+    work->setObjectName("addrWork");
+    (new TLXForm(&main))->setObjectName("lxMain");
+    main.show();
+    EXPECT_EQ(ok->text(), "OK EN");
+    EXPECT_EQ(home->Street->text(), "Street EN");
+    EXPECT_EQ(work->Street->text(), "Street EN");
+
+    for (const char* pack : {"DE.lng", "EN.lng", "DE.lng"})
+        app->SetCurrentPack(pack);
+    EXPECT_EQ(ok->text(), "OK DE");
+    EXPECT_EQ(home->Street->text(), "Street DE");
+    EXPECT_EQ(work->Street->text(), "Street DE");
+
+    // A dialog opened now, with a third instance of the sub-form, starts in
+    // the current language.
+    QWidget dialog;
+    dialog.setObjectName("fDialog");
+    auto* close = Make<QPushButton>(&dialog, "btnClose", "Close");
+    auto* third = new AddressFrame(&dialog);
+    third->setObjectName("addrOther");
+    (new TLXForm(&dialog))->setObjectName("lxDialog");
+    dialog.show();
+    EXPECT_EQ(close->text(), "Close DE");
+    EXPECT_EQ(third->Street->text(), "Street DE");
+
+    app->SetCurrentPack("EN.lng");
+    for (auto* frame : {home, work, third})
+        EXPECT_EQ(frame->Street->text(), "Street EN") << frame->objectName().toStdString();
+    EXPECT_EQ(close->text(), "Close EN");
+    EXPECT_TRUE(UI.Questions().empty());
+}
+
+// The same pack applied again to a form that shows it: what changed since
+// (a pseudonym, the pack's file) still reaches the form.
+TEST_F(Switching, TheSamePackAgainAfterThePseudonymsOrTheFileChanged) {
+    WritePack(Lang("EN.lng"), 1033,
+              {{"fMain_btnOK_text", "OK"},
+               {"fMain_btnYes_text", "Yes"},
+               {"fMain_lblMine_text", "designed"}});
+    QWidget main;
+    main.setObjectName("fMain");
+    auto* ok = Make<QPushButton>(&main, "btnOK", "ok");
+    auto* mine = Make<QLabel>(&main, "lblMine", "designed");
+    auto* lx = new TLXForm(&main);
+    lx->SetStatus(TXMLBaseClass::csWorkAlone);
+    lx->SetFileName(Lang("EN.lng"));
+    main.show();
+    EXPECT_EQ(ok->text(), "OK");
+
+    mine->setText("set by the program");
+    EXPECT_TRUE(lx->LoadAndApply(Lang("EN.lng")));
+    EXPECT_EQ(mine->text(), "set by the program");
+
+    lx->GetRepository().Update("btnOK", "btnYes");
+    EXPECT_TRUE(lx->LoadAndApply(Lang("EN.lng")));
+    EXPECT_EQ(ok->text(), "Yes");
+
+    WritePack(Lang("EN.lng"), 1033, {{"fMain_btnYes_text", "Yes, rewritten"}});
+    std::filesystem::last_write_time(Lang("EN.lng"), std::filesystem::file_time_type::clock::now() +
+                                                         std::chrono::seconds(5));
+    EXPECT_TRUE(lx->LoadAndApply(Lang("EN.lng")));
+    EXPECT_EQ(ok->text(), "Yes, rewritten");
+}
+
+#include "switch_tests.moc"
