@@ -19,8 +19,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <malloc.h>
 #include <filesystem>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,27 +197,27 @@ void BM_ClearSetMark(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearSetMark)->Unit(benchmark::kMillisecond);
 
-// Nine recipients that each lack every tenth variable of the model.
+// Every other language, a recipient, lacks every tenth variable of the model.
+// The packs themselves are the recipients (the variables taken out before
+// each pass come back with it), so the process holds the packs only once.
 void BM_Synchronize(benchmark::State& state) {
     const auto paths = LeafPaths(*Packs().GetPack(0));
+    std::vector<TXMLTreeItem*> recipients;
+    for (int i = 1; i < gPacks; ++i)
+        recipients.push_back(Packs().GetPack(i));
+    int created = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::unique_ptr<TXMLTreeItem>> copies;
-        std::vector<TXMLTreeItem*> recipients;
-        for (int i = 1; i < gPacks; ++i) {
-            auto c = std::make_unique<TXMLTreeItem>();
-            c->Assign(Packs().GetPack(i));
+        for (TXMLTreeItem* r : recipients)
             for (std::size_t v = 0; v < paths.size(); v += 10)
-                if (TTree* n = c->GetItem_F(paths[v])) {
+                if (TTree* n = r->GetItem_F(paths[v])) {
                     n->Delete();
                     delete n;
                 }
-            recipients.push_back(c.get());
-            copies.push_back(std::move(c));
-        }
         state.ResumeTiming();
-        benchmark::DoNotOptimize(SynchronizeFromModel(*Packs().GetPack(0), recipients));
+        created = SynchronizeFromModel(*Packs().GetPack(0), recipients);
     }
+    state.counters["created"] = created;
 }
 BENCHMARK(BM_Synchronize)->Unit(benchmark::kMillisecond);
 
