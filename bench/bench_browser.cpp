@@ -1,8 +1,10 @@
 // bench_browser: the editor's work area on a large working folder: 10
-// languages of 20,000 variables each. Opening and refreshing the browser,
+// languages of 20,000 variables each unless `--languages N --variables N`
+// say otherwise. Opening and refreshing the browser,
 // selecting a variable, painting a page of rows with their review marks,
 // clearing a mark on a keystroke, and synchronising from a model language.
 // Runs the real widgets on the offscreen platform.
+#include "BenchSizes.h"
 #include "PackGenerator.h"
 
 #include "editor/frames/uBrowser.h"
@@ -18,6 +20,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,31 +30,32 @@ using namespace lx::editor;
 
 namespace {
 
-constexpr int kPacks = 10;
-constexpr std::size_t kVariables = 20000;
+bench::TBenchSizes gSizes{{"languages", 10}, {"variables", 20000}};
+int gPacks = 10;
+std::size_t gVariables = 20000;
 
 // The packs in memory, all ticked; the browser needs nothing else of a set.
 class TBenchPacks : public ILangPack {
 public:
     TBenchPacks() {
-        for (int i = 0; i < kPacks; ++i) {
+        for (int i = 0; i < gPacks; ++i) {
             auto p = std::make_unique<TXMLTreeItem>("L" + std::to_string(i) + ".lng");
             bench::TPackLimits limits;
             limits.Utf8Bytes = static_cast<std::size_t>(-1);
-            limits.Items = kVariables;
+            limits.Items = gVariables;
             bench::GeneratePack(*p, limits, 7); // one structure, as a real set has
             FPacks.push_back(std::move(p));
         }
     }
     TXMLTreeItem* GetPack(int i) override { return FPacks[static_cast<std::size_t>(i)].get(); }
-    int GetPackCount() const override { return kPacks; }
+    int GetPackCount() const override { return gPacks; }
     bool IsPackChecked(int) const override { return true; }
     void SetPackChecked(int, bool) override {}
     TPacksChanged GetOnPacksChanged() const override { return {}; }
     void SetOnPacksChanged(TPacksChanged) override {}
     std::vector<std::string> GetPackNames(bool) const override {
         std::vector<std::string> n;
-        for (int i = 0; i < kPacks; ++i)
+        for (int i = 0; i < gPacks; ++i)
             n.push_back("L" + std::to_string(i));
         return n;
     }
@@ -89,7 +93,7 @@ std::vector<std::string> LeafPaths(const TTree& tree) {
 // package.ini with a flag for every 4th variable in every pack.
 void WriteFlags(const std::vector<std::string>& paths) {
     std::string ini;
-    for (int i = 0; i < kPacks; ++i) {
+    for (int i = 0; i < gPacks; ++i) {
         ini += "[lpack_L" + std::to_string(i) + "]\r\n";
         for (std::size_t v = 0; v < paths.size(); v += 4)
             ini += "needtochange_" + paths[v] + "=" + (v % 8 ? "false" : "true") + "\r\n";
@@ -110,6 +114,22 @@ void BM_OpenAndRefresh(benchmark::State& state) {
     state.counters["items"] = browser.GetVarCount();
 }
 BENCHMARK(BM_OpenAndRefresh)->Unit(benchmark::kMillisecond);
+
+// What the browser keeps beside the packs: the browse tree, the rows of the
+// view and the lookups from items to rows, in bytes per row.
+void BM_BrowserMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        const std::size_t before = mallinfo2().uordblks;
+        auto browser = std::make_unique<TfrBrowser>();
+        browser->SetLangPack(&Packs());
+        const std::size_t after = mallinfo2().uordblks;
+        const double rows = browser->GetVarCount();
+        state.counters["rows"] = rows;
+        state.counters["MB"] = static_cast<double>(after - before) / (1 << 20);
+        state.counters["bytes_per_row"] = static_cast<double>(after - before) / rows;
+    }
+}
+BENCHMARK(BM_BrowserMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SelectVar(benchmark::State& state) {
     TfrBrowser browser;
@@ -177,27 +197,27 @@ void BM_ClearSetMark(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearSetMark)->Unit(benchmark::kMillisecond);
 
-// Nine recipients that each lack every tenth variable of the model.
+// Every other language, a recipient, lacks every tenth variable of the model.
+// The packs themselves are the recipients (the variables taken out before
+// each pass come back with it), so the process holds the packs only once.
 void BM_Synchronize(benchmark::State& state) {
     const auto paths = LeafPaths(*Packs().GetPack(0));
+    std::vector<TXMLTreeItem*> recipients;
+    for (int i = 1; i < gPacks; ++i)
+        recipients.push_back(Packs().GetPack(i));
+    int created = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::unique_ptr<TXMLTreeItem>> copies;
-        std::vector<TXMLTreeItem*> recipients;
-        for (int i = 1; i < kPacks; ++i) {
-            auto c = std::make_unique<TXMLTreeItem>();
-            c->Assign(Packs().GetPack(i));
+        for (TXMLTreeItem* r : recipients)
             for (std::size_t v = 0; v < paths.size(); v += 10)
-                if (TTree* n = c->GetItem_F(paths[v])) {
+                if (TTree* n = r->GetItem_F(paths[v])) {
                     n->Delete();
                     delete n;
                 }
-            recipients.push_back(c.get());
-            copies.push_back(std::move(c));
-        }
         state.ResumeTiming();
-        benchmark::DoNotOptimize(SynchronizeFromModel(*Packs().GetPack(0), recipients));
+        created = SynchronizeFromModel(*Packs().GetPack(0), recipients);
     }
+    state.counters["created"] = created;
 }
 BENCHMARK(BM_Synchronize)->Unit(benchmark::kMillisecond);
 
@@ -208,11 +228,18 @@ int main(int argc, char** argv) {
     const std::string dir = std::filesystem::temp_directory_path() / "lx-bench-browser";
     std::filesystem::create_directories(dir);
     setenv("LX_APP_DIR", dir.c_str(), 1);
+    if (!gSizes.Parse(argc, argv))
+        return 2;
+    gPacks = gSizes.Int("languages");
+    gVariables = gSizes["variables"];
     QApplication app(argc, argv);
     Packs();
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    bench::PrintPeakMemory();
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -1,8 +1,9 @@
 // bench_panels: what a translator waits for in the name field and the value
-// panel, with 10 packs of 20,000 items each: selecting a variable (one editor
-// per pack rebuilt), typing one character of a text (stored in the pack, the
-// review flag cleared), typing one character of a name (status, lookup,
-// selection) and listing the largest folder's children.
+// panel, with 10 packs of 20,000 items each (`--languages N --variables N`): selecting a variable
+// (one editor per pack rebuilt), typing one character of a text (stored in the pack, the review
+// flag cleared), typing one character of a name (status, lookup, selection) and listing the largest
+// folder's children.
+#include "BenchSizes.h"
 #include "PackGenerator.h"
 #include "PanelFakes.h" // the stand-ins of the pack set and the view the tests use
 #include "editor/frames/uTextEditor.h"
@@ -27,8 +28,9 @@ using namespace lx::editor;
 
 namespace {
 
-constexpr int kPacks = 10;
-constexpr std::size_t kItems = 20000;
+bench::TBenchSizes gSizes{{"languages", 10}, {"variables", 20000}};
+int gPacks = 10;
+std::size_t gItems = 20000;
 
 struct TWorld {
     test::TTestPacks Packs;
@@ -39,10 +41,10 @@ struct TWorld {
     TTree* BiggestFolder = nullptr;
 
     TWorld() {
-        for (int p = 0; p < kPacks; ++p) {
+        for (int p = 0; p < gPacks; ++p) {
             TXMLTreeItem* pack = Packs.Add("L" + std::to_string(p), {});
             bench::TPackLimits limits;
-            limits.Items = kItems;
+            limits.Items = gItems;
             limits.Utf8Bytes = std::size_t(-1);
             bench::GeneratePack(*pack, limits, 1 + std::uint64_t(p) % 2);
         }
@@ -74,7 +76,7 @@ void BM_SelectVariable(benchmark::State& state) {
         w.Memo.SetVarPath(w.Leaves[i]);
         i = (i + 7919) % w.Leaves.size();
     }
-    state.counters["packs"] = kPacks;
+    state.counters["packs"] = gPacks;
 }
 
 void BM_TypeTextCharacter(benchmark::State& state) {
@@ -120,11 +122,16 @@ BENCHMARK(BM_ListBiggestFolder)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QStandardPaths::setTestModeEnabled(true);
+    if (!gSizes.Parse(argc, argv))
+        return 2;
+    gPacks = gSizes.Int("languages");
+    gItems = gSizes["variables"];
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+        return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    bench::PrintPeakMemory();
     return 0;
 }

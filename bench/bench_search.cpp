@@ -1,6 +1,7 @@
 // bench_search: the editor's search over 10 languages of 20,000 variables
-// each, with a text criterion: the whole walk, and the time until the first
-// result reaches the caller.
+// each (`--languages N --variables N`), with a text criterion: the whole
+// walk, and the time until the first result reaches the caller.
+#include "BenchSizes.h"
 #include "PackGenerator.h"
 
 #include "editor/frames/uSearch.h"
@@ -15,19 +16,29 @@ namespace {
 
 using namespace lx;
 
-// Ten languages with the same variables and their own texts.
+bench::TBenchSizes gSizes{{"languages", 10}, {"variables", 20000}};
+
+// The tag that starts every text of language `lang`: [A] ... [Z], [AA], [AB] ...
+std::u16string Tag(int lang) {
+    std::u16string letters;
+    for (int n = lang + 1; n > 0; n = (n - 1) / 26)
+        letters.insert(letters.begin(), char16_t(u'A' + (n - 1) % 26));
+    return u"[" + letters + u"]";
+}
+
+// Languages with the same variables and their own texts.
 struct TPacks {
     std::vector<std::unique_ptr<TXMLTreeItem>> Packs;
     TPacks() {
         auto model = std::make_unique<TXMLTreeItem>();
         bench::TPackLimits limits;
         limits.Utf8Bytes = static_cast<std::size_t>(-1);
-        limits.Items = 20000;
+        limits.Items = gSizes["variables"];
         bench::GeneratePack(*model, limits);
-        for (int lang = 0; lang < 10; ++lang) {
+        for (int lang = 0; lang < gSizes.Int("languages"); ++lang) {
             auto pack = std::make_unique<TXMLTreeItem>();
             pack->Assign(model.get());
-            const std::u16string tag = u"[" + std::u16string(1, char16_t(u'A' + lang)) + u"] ";
+            const std::u16string tag = Tag(lang) + u" ";
             pack->ForEach([&](TTree* n) {
                 auto* item = static_cast<TXMLTreeItem*>(n);
                 if (n->GetCount() == 0)
@@ -76,17 +87,29 @@ void Search(benchmark::State& state, const std::u16string& text) {
     state.counters["first_result_ms"] = firstMs;
 }
 
-// A text found in no pack: every variable is compared in all ten languages.
+// A text found in no pack: every variable is compared in every language.
 void BM_SearchTextNowhere(benchmark::State& state) {
     Search(state, u"qqzzxx");
 }
-// A text of the last language only: each hit after nine misses.
+// A text of the last language only: each hit after a miss in every other one.
 void BM_SearchTextLastLanguage(benchmark::State& state) {
-    Search(state, u"[J]");
+    Search(state, Tag(gSizes.Int("languages") - 1));
 }
 
 } // namespace
 
 BENCHMARK(BM_SearchTextNowhere)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchTextLastLanguage)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    if (!gSizes.Parse(argc, argv))
+        return 2;
+    Packs();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    lx::bench::PrintPeakMemory();
+    return 0;
+}

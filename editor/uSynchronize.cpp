@@ -3,8 +3,14 @@
 #include "engine/uEngine.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace lx::editor {
 
@@ -49,19 +55,69 @@ private:
     bool FIndexed = false;
 };
 
+bool NamesUnique(const TTree* folder) {
+    const int n = folder->GetCount();
+    if (n <= 8) {
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                if (platform::SameTextAscii(folder->GetItem_(i)->GetName(),
+                                            folder->GetItem_(j)->GetName()))
+                    return false;
+        return true;
+    }
+    std::unordered_set<std::string> seen;
+    for (int i = 0; i < n; ++i)
+        if (!seen.insert(AsciiLower(folder->GetItem_(i)->GetName())).second)
+            return false;
+    return true;
+}
+
+// The model's folders in the order a fill visits them (the root first, the
+// SYSTEM folder left out), each with whether its children's names are all
+// different ignoring case. The same for every recipient, so taken once.
+std::vector<char> ModelFolders(const TXMLTreeItem& model) {
+    std::vector<char> unique;
+    std::vector<const TTree*> pending{&model};
+    while (!pending.empty()) {
+        const TTree* folder = pending.back();
+        pending.pop_back();
+        unique.push_back(NamesUnique(folder));
+        for (int i = folder->GetCount() - 1; i >= 0; --i) {
+            const TTree* child = folder->GetItem_(i);
+            if (folder == &model && platform::SameTextAscii(child->GetName(), "SYSTEM"))
+                continue;
+            if (child->GetCount() > 0)
+                pending.push_back(child);
+        }
+    }
+    return unique;
+}
+
 // One recipient, walked beside the model in pre-order. Creating an item
 // appends it to its folder, so each recipient receives its new items in the
 // model's global-index order.
-int FillRecipient(const TXMLTreeItem& model, TXMLTreeItem& recipient) {
+//
+// A recipient's folder usually holds the model's children in the model's
+// order, some missing. So a child is first looked for at the position after
+// the last one found (`cursor`), then in the rest of the folder: as long as
+// every child before the cursor was found for an earlier model child, and
+// the model's folder has no two children of one name, the child found so is
+// the first of its name, as a lookup by name would give. Otherwise the
+// folder's index (or a plain lookup) answers.
+int FillRecipient(const TXMLTreeItem& model, const std::vector<char>& modelUnique,
+                  TXMLTreeItem& recipient) {
     int created = 0;
     struct TFrame {
         const TXMLTreeItem* from;
         TXMLTreeItem* to;
         int next;
-        TChildIndex index;
+        int cursor;
+        bool inOrder;
+        std::unique_ptr<TChildIndex> index;
     };
+    std::size_t folderNo = 0;
     std::vector<TFrame> stack;
-    stack.push_back({&model, &recipient, 0, TChildIndex(&recipient)});
+    stack.push_back({&model, &recipient, 0, 0, modelUnique[folderNo++] != 0, nullptr});
     while (!stack.empty()) {
         TFrame& top = stack.back();
         if (top.next >= top.from->GetCount()) {
@@ -71,16 +127,39 @@ int FillRecipient(const TXMLTreeItem& model, TXMLTreeItem& recipient) {
         const TXMLTreeItem* child = top.from->Item(top.next++);
         if (top.from == &model && platform::SameTextAscii(child->GetName(), "SYSTEM"))
             continue;
-        auto* peer = static_cast<TXMLTreeItem*>(top.index.Find(child->GetName()));
+        const std::string& name = child->GetName();
+        TXMLTreeItem* peer = nullptr;
+        bool searched = false; // every child of the folder was compared
+        if (top.inOrder) {
+            const int count = top.to->GetCount();
+            for (int j = top.cursor; j < count; ++j)
+                if (platform::SameTextAscii(top.to->GetItem_(j)->GetName(), name)) {
+                    peer = top.to->Item(j);
+                    if (j == top.cursor)
+                        ++top.cursor;
+                    else
+                        top.inOrder = false; // children were passed over
+                    break;
+                }
+            searched = true;
+        }
+        if (!searched) {
+            if (!top.index)
+                top.index = std::make_unique<TChildIndex>(top.to);
+            peer = static_cast<TXMLTreeItem*>(top.index->Find(name));
+        }
         if (!peer) {
-            peer = static_cast<TXMLTreeItem*>(top.to->AddItem(child->GetName()));
+            peer = static_cast<TXMLTreeItem*>(top.to->AddItem(name));
             peer->SetText(child->GetText());
-            top.index.Added(peer);
+            if (top.index)
+                top.index->Added(peer);
             ++created;
         }
         if (child->GetCount() > 0) {
             TXMLTreeItem* to = peer;
-            stack.push_back({child, to, 0, TChildIndex(to)});
+            const bool unique = folderNo < modelUnique.size() && modelUnique[folderNo] != 0;
+            ++folderNo;
+            stack.push_back({child, to, 0, 0, unique, nullptr});
         }
     }
     return created;
@@ -89,10 +168,28 @@ int FillRecipient(const TXMLTreeItem& model, TXMLTreeItem& recipient) {
 } // namespace
 
 int SynchronizeFromModel(const TXMLTreeItem& model, const std::vector<TXMLTreeItem*>& recipients) {
-    int created = 0;
+    const std::vector<char> modelUnique = ModelFolders(model);
+    std::vector<TXMLTreeItem*> work;
     for (TXMLTreeItem* r : recipients)
-        if (r && r != &model)
-            created += FillRecipient(model, *r);
+        if (r && r != &model && std::find(work.begin(), work.end(), r) == work.end())
+            work.push_back(r);
+    // Recipients are filled side by side, one thread per core: each thread
+    // writes only its own recipients and reads the model, which nobody
+    // changes meanwhile.
+    const std::size_t threads =
+        std::min<std::size_t>(work.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> created{0};
+    auto fill = [&] {
+        for (std::size_t i = next++; i < work.size(); i = next++)
+            created += FillRecipient(model, modelUnique, *work[i]);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(fill);
+    fill();
+    for (std::thread& t : helpers)
+        t.join();
     return created;
 }
 

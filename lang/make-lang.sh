@@ -85,6 +85,9 @@ fMain.cbxSearchType.Items.0.text	Все элементы	All items
 fMain.cbxSearchType.Items.1.text	Элементы которые требуют редактирования	Items that need editing
 fMain.cbxSearchType.Items.2.text	Переменные не имеющие аналогов на всех языках	Variables missing in some language
 fMain.cbxSearchType.Items.3.text	Переменные, не согласующиеся с образцом	Variables inconsistent with the model
+fMain.lblSearchScope.text	В языках:	In languages:
+fMain.cbxSearchScope.Items.0.text	Отмеченные языки	Ticked languages
+fMain.cbxSearchScope.Items.1.text	Все языки	All languages
 fMain.cbxSearchInVariables.text	Искать в имени переменной:	Look in the variable name:
 fMain.cbxSearchInText.text	Искать текст:	Look for the text:
 fMain.btnAction.text	Поиск	Search

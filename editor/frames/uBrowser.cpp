@@ -5,6 +5,7 @@
 #include "editor/uCNWizard.h"
 #include "editor/uGetSelection.h"
 #include "editor/uSynchronize.h"
+#include "editor/uUnionTree.h"
 #include "editor/uVars.h"
 #include "engine/uIni.h"
 #include "platform/Text.h"
@@ -322,12 +323,11 @@ void TfrBrowser::Refresh() {
     FTickedNames.clear();
     if (FPacks) {
         FTickedNames = FPacks->GetPackNames(true);
+        std::vector<const TTree*> ticked;
         for (int i = 0; i < FPacks->GetPackCount(); ++i)
             if (FPacks->IsPackChecked(i))
-                if (TXMLTreeItem* pack = FPacks->GetPack(i)) {
-                    const TUnderscorePaths sep(pack);
-                    pack->MergeInto(FTree.get());
-                }
+                ticked.push_back(FPacks->GetPack(i));
+        MergeAll(ticked, *FTree);
     }
     // The SYSTEM items describe the files, not texts to translate.
     if (TTree* system = FTree->FindChild("SYSTEM"))

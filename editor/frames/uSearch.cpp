@@ -2,9 +2,10 @@
 
 #include "editor/uPackCache.h"
 #include "editor/uReviewFlags.h"
+#include "editor/uUnionTree.h"
 #include "editor/uVars.h"
 #include "engine/uConsistency.h"
-#include "engine/uFindStrUtilsPro.h"
+#include "platform/CodePage.h"
 #include "platform/Text.h"
 #include "runtime/uResourceString.h"
 #include "uVarMemo.h"
@@ -22,6 +23,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
 namespace lx::editor {
 
 LX_RESOURCESTRING(sSearchStart, "Поиск");
@@ -32,95 +39,290 @@ LX_RESOURCESTRING(sSearchStopped, "Поиск остановлен: найден
 
 namespace {
 
-bool Contains(const std::string& what, const std::string& where) {
-    return what.empty() || FindNoCase(what, where, 1, fForward) > 0;
-}
-
-bool Contains(const std::u16string& what, const std::u16string& where) {
-    return what.empty() || FindNoCase(what, where, 1, fForward) > 0;
-}
-
-const TXMLTreeItem* Leaf(const TXMLTreeItem* pack, const std::string& path) {
-    const auto* item = pack ? static_cast<const TXMLTreeItem*>(pack->GetItem_F(path)) : nullptr;
-    return item && item->GetCount() == 0 ? item : nullptr;
-}
-
-// Some ticked pack other than the model holds a text that breaks a check
-// against the model's text of the same variable.
-bool Inconsistent(const TSearchInput& input, const std::string& path) {
-    if (input.Model < 0 || static_cast<std::size_t>(input.Model) >= input.Packs.size())
-        return false;
-    const TXMLTreeItem* model = Leaf(input.Packs[static_cast<std::size_t>(input.Model)], path);
-    if (!model)
-        return false;
-    for (std::size_t i = 0; i < input.Packs.size(); ++i) {
-        if (static_cast<int>(i) == input.Model || !input.Ticked[i])
-            continue;
-        if (const TXMLTreeItem* own = Leaf(input.Packs[i], path);
-            own && !ConsistencyProblems(model->GetText(), own->GetText()).empty())
-            return true;
+// The names from the root down to an item, upper case, each ended by a
+// character no name holds: the same key for an item of any tree, whatever
+// its separator.
+std::string PathKey(const TTree* item) {
+    std::vector<const std::string*> names;
+    for (; item && item->GetParent(); item = item->GetParent())
+        names.push_back(&item->GetName());
+    std::string key;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        key += platform::UpperCaseAscii(**it);
+        key += '\x01';
     }
-    return false;
+    return key;
 }
+
+// The item a lookup by its own path finds: each name the first of its kind
+// among its siblings (a later sibling of the same name is never looked up).
+bool FoundByPath(const TTree* item) {
+    for (; item && item->GetParent(); item = item->GetParent())
+        if (item->GetParent()->FindChild(item->GetName()) != item)
+            return false;
+    return true;
+}
+
+// Every item of the packs whose text holds the folded text, each pack
+// walked on its own by whichever thread takes it.
+class TTextScan {
+public:
+    TTextScan(const TSearchInput& input, std::u16string folded, const std::atomic<bool>& stop)
+        : FInput(input), FText(std::move(folded)), FStop(stop), FHits(input.Packs.size()) {}
+
+    void Work() {
+        for (std::size_t p = FNext++; p < FInput.Packs.size(); p = FNext++) {
+            const TXMLTreeItem* pack = FInput.Packs[p];
+            if (!pack)
+                continue;
+            pack->ForEach([&](TTree* n) {
+                if (FStop)
+                    return false;
+                if (platform::ContainsFolded(static_cast<const TXMLTreeItem*>(n)->GetText(), FText))
+                    FHits[p].push_back(n);
+                return true;
+            });
+        }
+    }
+
+    /// Marks the items of `order` whose path some hit's lookup gives.
+    std::vector<char> Mark(const TUnionOrder& order) const {
+        std::vector<char> marks(order.Items.size(), 0);
+        std::unordered_map<std::string, std::vector<int>> byKey;
+        for (std::size_t k = 0; k < order.Items.size(); ++k)
+            byKey[PathKey(order.Items[k])].push_back(static_cast<int>(k));
+        for (const auto& hits : FHits)
+            for (const TTree* n : hits)
+                if (FoundByPath(n))
+                    if (const auto it = byKey.find(PathKey(n)); it != byKey.end())
+                        for (int k : it->second)
+                            marks[static_cast<std::size_t>(k)] = 1;
+        return marks;
+    }
+
+private:
+    const TSearchInput& FInput;
+    std::u16string FText;
+    const std::atomic<bool>& FStop;
+    std::atomic<std::size_t> FNext{0};
+    std::vector<std::vector<const TTree*>> FHits;
+};
+
+// Where the search takes its packs from: the first ticked packs' union, the
+// packs whose items each variable needs, and those items block by block.
+struct TWalk {
+    const TSearchInput& Input;
+    const TSearchCriteria& Criteria;
+    TUnionOrder Order;
+    std::u16string Name;              // folded
+    std::u16string Text;              // folded
+    std::vector<std::size_t> Missing; // packs a type 2 result lacks a variable in (any of them)
+    std::vector<std::size_t> Needed;  // packs whose items are looked up
+    std::vector<std::pair<int, int>> Blocks; // whole subtrees of the root's children
+    std::vector<char> TextHits; // per item of the union: some pack's text holds the text
+
+    TWalk(const TSearchInput& input, const TSearchCriteria& c, const TTree& unionTree,
+          std::u16string text)
+        : Input(input), Criteria(c), Order(unionTree), Text(std::move(text)) {
+        if (c.InName)
+            Name = platform::FoldCaseUtf8(c.NameText);
+        const std::size_t packs = input.Packs.size();
+        std::vector<bool> needed(packs, false);
+        if (c.Type == 2)
+            for (std::size_t i = 0; i < packs; ++i)
+                if (c.Scope == kScopeAll || (c.Scope == kScopeTicked && input.Ticked[i]) ||
+                    c.Scope == static_cast<int>(i)) {
+                    Missing.push_back(i);
+                    needed[i] = true;
+                }
+        if (c.Type == 3 && input.Model >= 0 && static_cast<std::size_t>(input.Model) < packs)
+            for (std::size_t i = 0; i < packs; ++i)
+                needed[i] = needed[i] || input.Ticked[i] || static_cast<int>(i) == input.Model;
+        for (std::size_t i = 0; i < packs; ++i)
+            if (needed[i])
+                Needed.push_back(i);
+        const int count = static_cast<int>(Order.Items.size());
+        for (int first = 0; first < count;) {
+            int last = first + 1;
+            while (last < count && Order.Parent[static_cast<std::size_t>(last)] >= 0)
+                ++last;
+            Blocks.emplace_back(first, last);
+            first = last;
+        }
+    }
+
+    // The results of one block: their positions in the union's order and paths.
+    void Run(std::size_t block, TChildFinder& finder, std::vector<int>& hits,
+             std::vector<std::string>& paths, const std::atomic<bool>& stop) const {
+        const auto [first, last] = Blocks[block];
+        const std::size_t packs = Input.Packs.size();
+        // matched[p] holds pack p's items of the block (empty: not needed).
+        std::vector<std::vector<const TTree*>> matched(packs);
+        for (std::size_t p : Needed) {
+            if (stop)
+                return;
+            if (Input.Packs[p])
+                MatchItems(Order, first, last, *Input.Packs[p], finder, matched[p]);
+            else
+                matched[p].assign(static_cast<std::size_t>(last - first), nullptr);
+        }
+        auto item = [&](std::size_t p, int k) -> const TXMLTreeItem* {
+            return static_cast<const TXMLTreeItem*>(
+                matched[p][static_cast<std::size_t>(k - first)]);
+        };
+        for (int k = first; k < last; ++k) {
+            const TTree* node = Order.Items[static_cast<std::size_t>(k)];
+            if (node->GetCount() > 0)
+                continue; // folders are not results
+            std::string path = node->GetFullName();
+            // The SYSTEM items describe the files, not texts to translate.
+            if (path.size() > 7 && platform::SameTextAscii(path.substr(0, 7), "SYSTEM_"))
+                continue;
+            if (Criteria.Type == 1 && !Input.Flagged.count(platform::UpperCaseAscii(path)))
+                continue;
+            if (Criteria.Type == 2 &&
+                std::none_of(Missing.begin(), Missing.end(),
+                             [&](std::size_t p) { return item(p, k) == nullptr; }))
+                continue;
+            if (Criteria.Type == 3 && !Inconsistent(k, item))
+                continue;
+            if (Criteria.InName && !Name.empty() &&
+                !platform::ContainsFolded(platform::Utf8ToUtf16(path), Name))
+                continue;
+            if (Criteria.InText && !Text.empty() && !TextHits[static_cast<std::size_t>(k)])
+                continue;
+            hits.push_back(k);
+            paths.push_back(std::move(path));
+        }
+    }
+
+    // Some ticked pack other than the model holds a text that breaks a check
+    // against the model's text of the same variable.
+    template <class TItem> bool Inconsistent(int k, const TItem& item) const {
+        const int model = Input.Model;
+        if (model < 0 || static_cast<std::size_t>(model) >= Input.Packs.size())
+            return false;
+        const TXMLTreeItem* own = item(static_cast<std::size_t>(model), k);
+        if (!own || own->GetCount() > 0)
+            return false;
+        for (std::size_t i = 0; i < Input.Packs.size(); ++i) {
+            if (static_cast<int>(i) == model || !Input.Ticked[i])
+                continue;
+            if (const TXMLTreeItem* other = item(i, k);
+                other && other->GetCount() == 0 &&
+                !ConsistencyProblems(own->GetText(), other->GetText()).empty())
+                return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+namespace {
+
+// A combo box that hears when its list is about to open.
+class TScopeBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> BeforePopup;
+    void showPopup() override {
+        if (BeforePopup)
+            BeforePopup();
+        QComboBox::showPopup();
+    }
+};
 
 } // namespace
 
 int RunSearch(const TSearchInput& input, const TSearchCriteria& c, const std::atomic<bool>& stop,
               const std::function<void(const std::string&, int)>& found,
               const std::function<void(int)>& started, const std::function<void(int)>& walked) {
-    TTree unionTree;
+    std::vector<const TTree*> ticked;
     for (std::size_t i = 0; i < input.Packs.size(); ++i)
         if (input.Ticked[i] && input.Packs[i])
-            input.Packs[i]->MergeInto(&unionTree);
-    const int count = unionTree.GetItemsCount(true);
+            ticked.push_back(input.Packs[i]);
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    // A text is looked for in every pack at once, while this thread builds
+    // the union; the union's items are then marked by the hits' paths.
+    const std::u16string text = c.InText ? platform::FoldCase(c.Text) : std::u16string();
+    std::unique_ptr<TTextScan> scan;
+    std::vector<std::thread> scanners;
+    if (!text.empty()) {
+        scan = std::make_unique<TTextScan>(input, text, stop);
+        for (std::size_t t = 1; t < cores; ++t)
+            scanners.emplace_back([&] { scan->Work(); });
+    }
+    TTree unionTree;
+    MergeAll(ticked, unionTree);
+    TWalk walk(input, c, unionTree, text);
+    if (scan) {
+        scan->Work();
+        for (std::thread& t : scanners)
+            t.join();
+        walk.TextHits = scan->Mark(walk.Order);
+    }
+    const int count = static_cast<int>(walk.Order.Items.size());
     started(count - 1);
-    int k = -1;
+
+    // The blocks are searched on every core, in order of need; their results
+    // are handed on here, in the union's order, as each block is done.
+    struct TBlock {
+        std::vector<int> Hits;
+        std::vector<std::string> Paths;
+        bool Done = false;
+    };
+    std::vector<TBlock> blocks(walk.Blocks.size());
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> quit{false};
+    auto work = [&] {
+        TChildFinder finder;
+        for (std::size_t b = next++; b < blocks.size() && !quit && !stop; b = next++) {
+            std::vector<int> hits;
+            std::vector<std::string> paths;
+            walk.Run(b, finder, hits, paths, stop);
+            const std::lock_guard<std::mutex> lock(mutex);
+            blocks[b].Hits = std::move(hits);
+            blocks[b].Paths = std::move(paths);
+            blocks[b].Done = true;
+            ready.notify_all();
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        ready.notify_all();
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < std::min(cores, blocks.size()); ++t)
+        workers.emplace_back(work);
+
     int looked = 0;
-    unionTree.ForEach([&](TTree* item) {
-        ++k;
-        if (stop)
-            return false;
-        looked = k + 1;
-        if (walked && (k & 255) == 0)
-            walked(looked);
-        if (item->GetCount() > 0)
-            return true; // folders are not results
-        const std::string path = item->GetFullName();
-        // The SYSTEM items describe the files, not texts to translate.
-        if (path.size() > 7 && platform::SameTextAscii(path.substr(0, 7), "SYSTEM_"))
-            return true;
-        if (c.Type == 1 && !input.Flagged.count(platform::UpperCaseAscii(path)))
-            return true;
-        if (c.Type == 2) {
-            bool missing = false;
-            for (const TXMLTreeItem* pack : input.Packs)
-                if (!pack || !pack->GetItem_F(path)) {
-                    missing = true;
-                    break;
-                }
-            if (!missing)
-                return true;
+    bool stopped = false;
+    for (std::size_t b = 0; b < blocks.size() && !stopped; ++b) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ready.wait(lock, [&] { return blocks[b].Done || stop; });
+            if (!blocks[b].Done)
+                break;
         }
-        if (c.Type == 3 && !Inconsistent(input, path))
-            return true;
-        if (c.InName && !Contains(c.NameText, path))
-            return true;
-        if (c.InText && !c.Text.empty()) {
-            bool hit = false;
-            for (const TXMLTreeItem* pack : input.Packs) {
-                const auto* own =
-                    pack ? static_cast<const TXMLTreeItem*>(pack->GetItem_F(path)) : nullptr;
-                if (own && Contains(c.Text, own->GetText())) {
-                    hit = true;
-                    break;
-                }
+        const auto [first, last] = walk.Blocks[b];
+        std::size_t h = 0;
+        for (int k = first; k < last; ++k) {
+            if (stop) {
+                stopped = true;
+                break;
             }
-            if (!hit)
-                return true;
+            looked = k + 1;
+            if (walked && (k & 255) == 0)
+                walked(looked);
+            if (h < blocks[b].Hits.size() && blocks[b].Hits[h] == k)
+                found(blocks[b].Paths[h++], k);
         }
-        found(path, k);
-        return true;
-    });
+        blocks[b].Paths.clear();
+    }
+    quit = true;
+    for (std::thread& t : workers)
+        t.join();
     if (walked)
         walked(looked);
     return count;
@@ -191,10 +393,27 @@ TfrSearch::TfrSearch(QWidget* parent) : QWidget(parent), FResultTree(std::make_u
     // in the tool tip.
     grid->addWidget(FTypeLabel, 0, 0, 1, 2);
     grid->addWidget(FType, 1, 0, 1, 2);
-    grid->addWidget(FInName, 2, 0, 1, 2);
-    grid->addWidget(FNameText, 3, 0, 1, 2);
-    grid->addWidget(FInText, 4, 0, 1, 2);
-    grid->addWidget(FText, 5, 0, 1, 2);
+    // Where missing and marked variables are looked for: the ticked
+    // languages, all of them, or one (listed afresh whenever the list opens).
+    FScopeLabel = new QLabel(QString::fromUtf8("В языках:"), this);
+    FScopeLabel->setObjectName(QStringLiteral("lblSearchScope"));
+    auto* scope = new TScopeBox(this);
+    scope->BeforePopup = [this] { FillScope(); };
+    FScope = scope;
+    FScope->setObjectName(QStringLiteral("cbxSearchScope"));
+    FScope->addItems({QString::fromUtf8("Отмеченные языки"), QString::fromUtf8("Все языки")});
+    FScope->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FScope->setMinimumContentsLength(8);
+    FScopeLabel->setBuddy(FScope);
+    grid->addWidget(FScopeLabel, 2, 0);
+    grid->addWidget(FScope, 2, 1);
+    grid->addWidget(FInName, 3, 0, 1, 2);
+    grid->addWidget(FNameText, 4, 0, 1, 2);
+    grid->addWidget(FInText, 5, 0, 1, 2);
+    grid->addWidget(FText, 6, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    connect(FType, &QComboBox::currentIndexChanged, this, [this] { UpdateScopeEnabled(); });
+    UpdateScopeEnabled();
     FType->view()->setMinimumWidth(FType->view()->sizeHintForColumn(0) + 24);
     connect(FType, &QComboBox::currentTextChanged, FType, &QComboBox::setToolTip);
     layout->addLayout(grid);
@@ -254,19 +473,59 @@ void TfrSearch::SetLinks(IMainControl* main, ILangPack* packs, IVarMemo* memo,
     FNameEditor = name;
 }
 
-// The review flags of the ticked packs as the browser reads them.
-std::unordered_set<std::string> TfrSearch::FlaggedPaths() const {
+// The review flags of the packs of a scope as the browser reads them.
+std::unordered_set<std::string> TfrSearch::FlaggedPaths(int scope) const {
     if (!FLangPack)
         return {};
+    std::vector<std::string> names = FLangPack->GetPackNames(scope == kScopeTicked);
+    if (scope >= 0)
+        names = static_cast<std::size_t>(scope) < names.size()
+                    ? std::vector<std::string>{names[static_cast<std::size_t>(scope)]}
+                    : std::vector<std::string>{};
     TReviewFlags flags;
-    return flags.FlaggedPaths(FFlagsFile.empty() ? ReviewFlagsFileName() : FFlagsFile,
-                              FLangPack->GetPackNames(true));
+    return flags.FlaggedPaths(FFlagsFile.empty() ? ReviewFlagsFileName() : FFlagsFile, names);
 }
 
 void TfrSearch::SetCriteriaEnabled(bool on) {
     for (QWidget* w :
          std::initializer_list<QWidget*>{FTypeLabel, FType, FInName, FNameText, FInText, FText})
         w->setEnabled(on);
+    UpdateScopeEnabled();
+}
+
+// The scope counts for the searches of missing and marked variables only.
+void TfrSearch::UpdateScopeEnabled() {
+    const int type = FType->currentIndex();
+    const bool on = FType->isEnabled() && (type == 1 || type == 2);
+    FScopeLabel->setEnabled(on);
+    FScope->setEnabled(on);
+}
+
+// Entries 0 and 1 (ticked, all) stay; one entry per pack follows, named as
+// the pack list names it. The pack chosen stays chosen while it is open.
+void TfrSearch::FillScope() {
+    const QString chosen = FScope->currentIndex() >= 2 ? FScope->currentText() : QString();
+    const int keep = FScope->currentIndex() < 2 ? std::max(0, FScope->currentIndex()) : 0;
+    const QSignalBlocker quiet(FScope);
+    while (FScope->count() > 2)
+        FScope->removeItem(2);
+    if (FLangPack)
+        for (const std::string& name : FLangPack->GetPackNames(false))
+            FScope->addItem(QString::fromStdString(name));
+    const int again = chosen.isEmpty() ? -1 : FScope->findText(chosen);
+    FScope->setCurrentIndex(again >= 2 ? again : keep);
+}
+
+int TfrSearch::ChosenScope() const {
+    const int index = FScope->currentIndex();
+    if (index == 1)
+        return kScopeAll;
+    return index >= 2 ? index - 2 : kScopeTicked;
+}
+
+void TfrSearch::SetScope(int scope) {
+    FillScope();
+    FScope->setCurrentIndex(scope == kScopeAll ? 1 : scope >= 0 ? scope + 2 : 0);
 }
 
 void TfrSearch::StartSearch() {
@@ -293,6 +552,8 @@ void TfrSearch::StartSearch() {
     c.NameText = FNameText->text().toStdString();
     c.InText = FInText->isChecked();
     c.Text = FText->text().toStdU16String();
+    FillScope();
+    c.Scope = ChosenScope();
     TSearchInput input;
     if (FLangPack)
         for (int i = 0; i < FLangPack->GetPackCount(); ++i) {
@@ -300,7 +561,7 @@ void TfrSearch::StartSearch() {
             input.Ticked.push_back(FLangPack->IsPackChecked(i));
         }
     if (c.Type == 1)
-        input.Flagged = FlaggedPaths();
+        input.Flagged = FlaggedPaths(c.Scope);
     if (c.Type == 3 && FLangPack)
         input.Model = ConsistencyModelIndex(*FLangPack);
 

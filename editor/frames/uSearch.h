@@ -32,6 +32,11 @@ class QPushButton;
 
 namespace lx::editor {
 
+/// The languages a search for missing variables looks in (TSearchCriteria::Scope);
+/// a value of 0 or more names one pack.
+inline constexpr int kScopeTicked = -1;
+inline constexpr int kScopeAll = -2;
+
 /// What a search looks for, taken on the user-interface thread at its start.
 struct TSearchCriteria {
     /// 0 all, 1 marked for review, 2 missing in some pack, 3 a ticked pack's
@@ -41,6 +46,10 @@ struct TSearchCriteria {
     std::string NameText;
     bool InText = false;
     std::u16string Text;
+    /// Type 2 finds the variables missing in at least one of these packs: the
+    /// ticked ones, all, or one (its index). Type 1 takes its scope with the
+    /// flags the caller gives (TSearchInput::Flagged).
+    int Scope = kScopeTicked;
 };
 
 /// The packs a search reads, with their tick states, and the review flags of
@@ -55,7 +64,9 @@ struct TSearchInput {
 
 /// The search itself, free of any control: calls `found(path, index)` for
 /// every result in global-index order of the union, stops before the next
-/// item once `stop` is set. `walked(n)`, when given, hears now and then and
+/// item once `stop` is set. Names and texts compare ignoring case in every
+/// script (platform::FoldCase). The work is shared by every core; the
+/// callbacks run on the calling thread. `walked(n)`, when given, hears now and then and
 /// at the end how many items were looked at. Returns the number of items of
 /// the union.
 int RunSearch(const TSearchInput& input, const TSearchCriteria& criteria,
@@ -103,6 +114,9 @@ public:
 
     void StartSearch();
     void StopSearch();
+    /// The languages the next search for missing or marked variables looks
+    /// in: kScopeTicked, kScopeAll or a pack's index.
+    void SetScope(int scope);
     /// Stops a running search and finishes it before returning.
     void StopAndWait();
     bool Searching() const { return FWorker != nullptr; }
@@ -132,7 +146,10 @@ private:
     void SearchFinished();
     void ReportSelection();
     void SetCriteriaEnabled(bool on);
-    std::unordered_set<std::string> FlaggedPaths() const;
+    std::unordered_set<std::string> FlaggedPaths(int scope) const;
+    void FillScope();
+    int ChosenScope() const;
+    void UpdateScopeEnabled();
     void AddResults(const QStringList& paths);
 
     bool FUpdating = false;
@@ -153,6 +170,8 @@ private:
 
     QLabel* FTypeLabel;
     QComboBox* FType;
+    QLabel* FScopeLabel;
+    QComboBox* FScope;
     QCheckBox* FInName;
     QLineEdit* FNameText;
     QCheckBox* FInText;

@@ -12,6 +12,8 @@
 #include "editor/uVars.h"
 #include "engine/uEngine.h"
 #include "engine/uIni.h"
+#include "platform/CodePage.h"
+#include "platform/Text.h"
 #include "support/TempDir.h"
 
 #include <QAction>
@@ -61,8 +63,14 @@ TEST(SearchWalk, TypesAndCriteria) {
         V expected;
     };
     TSearchCriteria all;
-    TSearchCriteria missing;
+    TSearchCriteria missing; // in the ticked packs
     missing.Type = 2;
+    TSearchCriteria missingAll = missing;
+    missingAll.Scope = kScopeAll;
+    TSearchCriteria missingInRus = missing;
+    missingInRus.Scope = 1;
+    TSearchCriteria missingInEng = missing;
+    missingInEng.Scope = 0;
     TSearchCriteria name;
     name.InName = true;
     name.NameText = "main";
@@ -80,7 +88,11 @@ TEST(SearchWalk, TypesAndCriteria) {
          V{"LANG_MAIN_TITLE", "LANG_A_X", "LANG_B_Y"}},
         {"only the ticked packs", {false, true}, all, V{"LANG_MAIN_TITLE", "LANG_B_Y"}},
         {"missing somewhere", {true, true}, missing, V{"LANG_A_X"}},
-        {"missing in an unticked pack counts", {true, false}, missing, V{"LANG_A_X"}},
+        {"missing in an unticked pack does not count", {true, false}, missing, V{}},
+        {"missing in any pack, ticked or not", {true, false}, missingAll, V{"LANG_A_X"}},
+        {"missing in one pack", {true, true}, missingInRus, V{"LANG_A_X"}},
+        {"missing in one unticked pack", {true, false}, missingInRus, V{"LANG_A_X"}},
+        {"missing in a pack that has everything", {false, true}, missingInEng, V{}},
         {"name ignoring case", {true, true}, name, V{"LANG_MAIN_TITLE"}},
         {"text in any pack, Cyrillic case ignored", {true, true}, text, V{"LANG_B_Y"}},
         {"text also in an unticked pack", {true, false}, text, V{"LANG_B_Y"}},
@@ -95,6 +107,59 @@ TEST(SearchWalk, TypesAndCriteria) {
         input.Flagged = {"LANG_B_Y"};
         EXPECT_EQ(Search(input, t.c), t.expected) << t.what;
     }
+}
+
+// Texts and names compare ignoring case in every script, by Unicode's full
+// case folding: a search finds the variable whose text holds the search text
+// in any letter case.
+TEST(SearchWalk, IgnoresCaseInEveryScript) {
+    struct TCase {
+        const char16_t* text;
+        const char16_t* search;
+        bool found;
+    } cases[] = {
+        {u"Open the file", u"FILE", true}, // ASCII
+        {u"Open the file", u"fiel", false},
+        {u"Привет мир", u"ПРИВЕТ", true},    // Cyrillic а-я
+        {u"ЁЛКА и ёж", u"ёлка", true},       // Ё beyond а-я
+        {u"Ёж", u"еж", false},               // Ё is not Е
+        {u"Ρυθμίσεις", u"ρυθμίσεις", true},  // Greek
+        {u"ΡΥΘΜΊΣΕΙΣ", u"ρυθμίσεις", true},  // final sigma, accent
+        {u"Ρυθμίσεις", u"ρυθμισεις", false}, // accents count
+        {u"Straße", u"STRASSE", true},       // German ß folds to ss
+        {u"STRASSE", u"straße", true},
+        {u"GROẞE", u"große", true},       // capital ẞ
+        {u"İstanbul", u"istanbul", true}, // Turkish dotted İ
+        {u"istanbul", u"İSTANBUL", true},
+        {u"IRMAK", u"ırmak", true}, // Turkish dotless ı
+        {u"ırmak", u"IRMAK", true},
+        {u"Բարեւ", u"բարեւ", true},   // Armenian
+        {u"ԵՒ", u"և", true},          // Armenian ligature և
+        {u"Zażółć", u"ZAŻÓŁĆ", true}, // Polish
+        {u"Příliš", u"PŘÍLIŠ", true}, // Czech
+        {u"𐐀", u"𐐨", true},           // Deseret, beyond 16 bits
+    };
+    for (const TCase& t : cases) {
+        auto pack = Pack({{"LANG_A", t.text}});
+        TSearchInput input;
+        input.Packs = {pack.get()};
+        input.Ticked = {true};
+        TSearchCriteria c;
+        c.InText = true;
+        c.Text = t.search;
+        EXPECT_EQ(Search(input, c).size(), t.found ? 1u : 0u)
+            << platform::Utf16ToUtf8(t.search) << " in " << platform::Utf16ToUtf8(t.text);
+    }
+    // The name criterion folds the same way (names of other scripts are UTF-8).
+    auto pack = Pack({{"LANG_MAIN_TITLE", u"x"}, {"LANG_B", u"y"}});
+    TSearchInput input;
+    input.Packs = {pack.get()};
+    input.Ticked = {true};
+    TSearchCriteria c;
+    c.InName = true;
+    c.NameText = "Main_t";
+    EXPECT_EQ(Search(input, c), std::vector<std::string>{"LANG_MAIN_TITLE"});
+    EXPECT_EQ(platform::FoldCaseUtf8("ΡΥΘΜΊΣΕΙΣ_İ"), platform::FoldCase(u"ρυθμίσεισ_i"));
 }
 
 // Type 3: a variable is found when a ticked pack other than the model holds a
@@ -286,6 +351,23 @@ TEST_F(SearchView, MarkedForReviewReadsTheFlagsOfTheTickedPacks) {
     WaitIdle(w.Search());
     EXPECT_EQ(list->count(), 0);
     EXPECT_EQ(w.Search()->GetSelectedVar(), "");
+
+    // Unless the search looks in ENU itself, or in all languages.
+    auto* scope = Child<QComboBox>(w, "cbxSearchScope");
+    EXPECT_TRUE(scope->isEnabled());
+    for (int s : {0, kScopeAll}) { // ENU is the first pack
+        w.Search()->SetScope(s);
+        w.Search()->StartSearch();
+        WaitIdle(w.Search());
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(list->item(0)->text(), "LANG_MAIN_TITLE");
+    }
+    w.Search()->SetScope(1); // RUS
+    w.Search()->StartSearch();
+    WaitIdle(w.Search());
+    EXPECT_EQ(list->count(), 0);
+    Child<QComboBox>(w, "cbxSearchType")->setCurrentIndex(0);
+    EXPECT_FALSE(scope->isEnabled()); // all items: no scope
 }
 
 // The fourth kind checks every ticked language against the model: the first
