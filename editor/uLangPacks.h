@@ -38,6 +38,10 @@ public:
         std::vector<std::string> Vars;
     };
     static TUnstorable Unstorable(const TXMLTreeItem& pack);
+    /// Before a pack's encoding changes: when the new encoding cannot store
+    /// some of its texts, asks, naming how many and which; true when nothing
+    /// would be lost or the user agrees.
+    static bool ConfirmEncoding(const TXMLTreeItem& pack, TPackEncoding encoding);
     /// The open set was opened without its lock (Ignore, or an unreachable folder).
     bool OpenedWithoutLock() const { return FOpenedWithoutLock; }
     /// Files whose changes the working folder does not have: packs changed in

@@ -1,10 +1,13 @@
 #include "uLangPacksFrame.h"
 
+#include "frames/uTextEditor.h"
 #include "platform/Locales.h"
 #include "runtime/uResourceString.h"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontDialog>
 #include <QLabel>
@@ -13,6 +16,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -28,7 +32,7 @@ namespace {
 class TPackTick final : public QCheckBox {
 public:
     TPackTick(const QString& caption, QWidget* parent)
-        : QCheckBox(caption, parent), FFull(caption) {
+        : QCheckBox(ShownAsIs(caption), parent), FFull(caption) {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setMinimumWidth(40);
         setToolTip(caption);
@@ -39,12 +43,30 @@ protected:
         QCheckBox::resizeEvent(e);
         const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) +
                               style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, this);
-        setText(
-            fontMetrics().elidedText(FFull, Qt::ElideRight, std::max(0, width() - indicator - 4)));
+        setText(ShownAsIs(
+            fontMetrics().elidedText(FFull, Qt::ElideRight, std::max(0, width() - indicator - 4))));
     }
 
 private:
     QString FFull;
+};
+
+// A pack's encoding box. The wheel scrolls the list it sits in and never
+// changes an encoding: a change of encoding is chosen on purpose, by a
+// click or the keyboard.
+class TCharsetBox final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent* e) override {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* list = qobject_cast<QAbstractScrollArea*>(w)) {
+                QCoreApplication::sendEvent(list->viewport(), e);
+                return;
+            }
+        e->ignore();
+    }
 };
 
 } // namespace
@@ -110,7 +132,8 @@ void TfrLangPacks::Rebuild() {
         fontButton->setObjectName(QStringLiteral("bbtnFont%1").arg(i));
         fontButton->setText(QStringLiteral("F"));
         fontButton->setFixedSize(20, 20);
-        auto* charset = new QComboBox(row);
+        auto* charset = new TCharsetBox(row);
+        charset->setFocusPolicy(Qt::StrongFocus); // the wheel does not take the focus
         charset->setObjectName(QStringLiteral("cbxCharset%1").arg(i));
         charset->addItems(
             {QStringLiteral("ANSI"), QStringLiteral("UTF-8"), QStringLiteral("HTML")});
@@ -130,9 +153,15 @@ void TfrLangPacks::Rebuild() {
             BuildGoMenu();
             emit PacksChanged();
         });
-        connect(charset, &QComboBox::activated, this, [this, i](int index) {
-            if (TXMLTreeItem* p = FSet.GetPack(i))
-                p->SetEncoding(static_cast<TPackEncoding>(index));
+        connect(charset, &QComboBox::activated, this, [this, i, charset](int index) {
+            TXMLTreeItem* p = FSet.GetPack(i);
+            if (!p)
+                return;
+            const auto encoding = static_cast<TPackEncoding>(index);
+            if (TLangPackSet::ConfirmEncoding(*p, encoding))
+                p->SetEncoding(encoding);
+            else
+                charset->setCurrentIndex(static_cast<int>(p->GetEncoding()));
         });
         connect(fontButton, &QToolButton::clicked, this, [this, i] {
             const TPackFont f = FSet.GetPackFont(i);
@@ -164,8 +193,8 @@ void TfrLangPacks::BuildGoMenu() {
         if (!FSet.IsPackChecked(i))
             continue;
         ++number;
-        auto* item = FGoMenu->addAction(
-            QString::fromStdString(ExtractFilePackName_(FSet.GetPack(i)->GetFileName())));
+        auto* item = FGoMenu->addAction(ShownAsIs(
+            QString::fromStdString(ExtractFilePackName_(FSet.GetPack(i)->GetFileName()))));
         item->setObjectName(QStringLiteral("mi%1").arg(number));
         item->setData(i);
         if (number <= 9)

@@ -7,6 +7,7 @@
 #include "runtime/uLexivane.h"
 #include "runtime/uResourceString.h"
 #include "uLangPackOptions.h"
+#include "uLangPacks.h"
 #include "uTypes.h"
 #include "uVars.h"
 
@@ -291,7 +292,9 @@ void TfOptions::EditPack() {
     if (!EditPackOptions(name, lcid, encoding, this))
         return;
     pack->SetLCID(lcid);
-    pack->SetEncoding(static_cast<TPackEncoding>(encoding));
+    // An encoding that would garble texts is taken only when the user agrees.
+    if (TLangPackSet::ConfirmEncoding(*pack, static_cast<TPackEncoding>(encoding)))
+        pack->SetEncoding(static_cast<TPackEncoding>(encoding));
     pack->SetTreeModified(true);
     item->setText(1, QString::fromStdString(platform::EnglishDisplayNameOfLCID(lcid)));
 }

@@ -219,5 +219,6 @@ sDeletePackCaption	Deleting a language
 sDeletePackPrompt	Choose the language you want to delete:
 sReviewCaption	Choose languages
 sReviewPrompt	   Choose the languages in which this variable needs editing [%s]
+sEncodingLossQ	The encoding %s cannot store %s of the %s texts of the language pack [%s] (variables: %s). Saving would garble these texts.\r\nChange the encoding all the same?
 TABLE
 lxpack check RUS.lng ENU.lng

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -114,7 +116,8 @@ void TfrTextEditor::Setup(int index, bool enabled, const QString& caption, const
     FIndex = index;
     FCheck->setEnabled(enabled);
     FCheck->setChecked(exists); // clicked() is not emitted for this
-    FCheck->setText(caption);
+    FCaption = caption;
+    FCheck->setText(ShownAsIs(caption));
     FCheck->setFixedWidth(FCheck->sizeHint().width());
     QPalette captionColours = FCheck->palette();
     captionColours.setColor(QPalette::WindowText, needsReview ? Qt::red : Qt::black);
@@ -142,6 +145,16 @@ void TfrTextEditor::SetTextFont(const QFont& font) {
     FMemo->setFont(font);
 }
 
+void TfrTextEditor::SetTextDirection(Qt::LayoutDirection direction) {
+    FMemo->setLayoutDirection(direction);
+    QTextOption option = FMemo->document()->defaultTextOption();
+    if (option.textDirection() == direction)
+        return;
+    option.setTextDirection(direction);
+    option.setAlignment(Qt::AlignLeading); // the side the language starts at
+    FMemo->document()->setDefaultTextOption(option);
+}
+
 void TfrTextEditor::SetReviewFrame(bool shown) {
     FFrame->setVisible(shown);
 }
@@ -166,7 +179,7 @@ void TfrTextEditor::FocusCheck() {
 void TfrTextEditor::CheckClicked() {
     bool checked = FCheck->isChecked();
     if (OnCheck)
-        OnCheck(FIndex, checked, FCheck->text());
+        OnCheck(FIndex, checked, FCaption);
     if (FCheck->isChecked() != checked)
         FCheck->setChecked(checked);
     // Once the variable exists in the pack, the setting may forbid taking it out.

@@ -6,13 +6,17 @@
 #include "engine/uConsistency.h"
 #include "engine/uEngine.h"
 #include "engine/uPackCodec.h"
+#include "platform/Locales.h"
 #include "platform/Text.h"
 #include "runtime/host/uHostUI.h"
 #include "runtime/uResourceString.h"
 #include "uTextEditor.h"
 
 #include <QCheckBox>
+#include <QLocale>
 #include <QScrollBar>
+
+#include <map>
 
 namespace lx::editor {
 
@@ -46,6 +50,19 @@ TXMLTreeItem* TextHoldingAncestor(TXMLTreeItem* pack, const std::string& path) {
             return item;
     }
     return nullptr;
+}
+
+// The direction a pack's language is written in, by its LCID.
+Qt::LayoutDirection DirectionOf(unsigned lcid) {
+    static std::map<unsigned, Qt::LayoutDirection> known;
+    const auto it = known.find(lcid);
+    if (it != known.end())
+        return it->second;
+    const std::string locale = lcid ? platform::LocaleNameOfLCID(lcid) : std::string();
+    const Qt::LayoutDirection d =
+        locale.empty() ? Qt::LeftToRight : QLocale(QString::fromStdString(locale)).textDirection();
+    known.emplace(lcid, d);
+    return d;
 }
 
 QFont ToQFont(const TPackFont& f) {
@@ -173,6 +190,7 @@ void TfrVarMemo::Refresh() {
         editor->SetExpanded(exists);
         editor->Setup(i, !(exists && keepTexts), QString::fromStdString(name),
                       ToQFont(FPacks->GetPackFont(i)), text, needsReview, exists);
+        editor->SetTextDirection(DirectionOf(pack->GetLCID()));
         editor->SetMarkShown(static_cast<bool>(FSelectSeveral));
         ShowUnstorable(i, exists ? item->GetText() : std::u16string());
         editor->show();

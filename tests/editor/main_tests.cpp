@@ -198,6 +198,7 @@ TEST_F(MainWindow, ShowsTheActionsOfLongOperations) {
 // The editor in its own languages: the packs of lang/, the choice kept in the
 // registry for the next start (and for the design package).
 TEST_F(MainWindow, InterfaceLanguage) {
+    const test::TRussianSystem russian;
     const std::string source = std::string(std::getenv("LX_TEST_DATA")) + "/../lang";
     std::filesystem::create_directories(Dir.File("lang"));
     for (const char* f : {"RUS.lng", "ENU.lng"})
