@@ -1,5 +1,6 @@
 #include "uLangPacks.h"
 
+#include "engine/uArrayFuncions.h"
 #include "engine/uIni.h"
 #include "engine/uPackCodec.h"
 #include "platform/Files.h"
@@ -454,6 +455,33 @@ bool TLangPackSet::AnyPackModified() const {
 void TLangPackSet::SetPacksModified(bool modified) {
     for (auto& p : FPacks)
         p->SetTreeModified(modified);
+}
+
+std::string PinnedModelPack() {
+    return ReadStr("model", "Pinned", "", MainIniFileName());
+}
+
+bool SetPinnedModelPack(const std::string& name) {
+    return WriteStr("model", "Pinned", name, MainIniFileName());
+}
+
+int PinnedModelIndex(ILangPack& packs) {
+    const std::string pinned = PinnedModelPack();
+    if (pinned.empty())
+        return -1;
+    for (int i = 0; i < packs.GetPackCount(); ++i)
+        if (TXMLTreeItem* p = packs.GetPack(i);
+            p && platform::SameTextAscii(ExtractFilePackName_(p->GetFileName()), pinned))
+            return i;
+    return -1;
+}
+
+std::vector<std::string> OnlyTheseLanguages() {
+    return explode(ReadStr("languages", "Only", "", MainIniFileName()), ",", true);
+}
+
+bool SetOnlyTheseLanguages(const std::vector<std::string>& names) {
+    return WriteStr("languages", "Only", implode(names, ","), MainIniFileName());
 }
 
 void TLangPackSet::Notify() {

@@ -89,4 +89,17 @@ private:
     int FFontIndex = -1;
 };
 
+/// The pinned model language: the pack shown first in the value panel, above
+/// the language being edited, and whose texts the browser shows beside the
+/// names. main.ini [model] Pinned holds its pack name; empty: none.
+std::string PinnedModelPack();
+bool SetPinnedModelPack(const std::string& name);
+/// The index of the pinned pack in the set, or -1.
+int PinnedModelIndex(ILangPack& packs);
+
+/// The languages the translator keeps ticked ("only these"): main.ini
+/// [languages] Only, pack names joined with ','.
+std::vector<std::string> OnlyTheseLanguages();
+bool SetOnlyTheseLanguages(const std::vector<std::string>& names);
+
 } // namespace lx::editor

@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace lx::editor {
 
 LX_RESOURCESTRING(sEditorMarkHint, "Пометить элемент, как требующий последующего перевода...");
@@ -132,8 +134,23 @@ void TfrTextEditor::Setup(int index, bool enabled, const QString& caption, const
     FSetting = false;
 }
 
+void TfrTextEditor::SetExpandedHeight(int height) {
+    FExpandedHeight = std::max(height, kEditorCollapsedHeight + 8);
+    // A text of a line or two needs no scroll bar beside it.
+    FMemo->setVerticalScrollBarPolicy(
+        FExpandedHeight < kEditorExpandedHeight ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn);
+    if (IsExpanded())
+        setFixedHeight(FExpandedHeight);
+}
+
+int TfrTextEditor::HeightForLines(int lines) const {
+    const int margins =
+        2 * FMemo->frameWidth() + 2 * static_cast<int>(FMemo->document()->documentMargin()) + 2 + 2;
+    return kEditorCollapsedHeight + lines * FMemo->fontMetrics().lineSpacing() + margins;
+}
+
 void TfrTextEditor::SetExpanded(bool expanded) {
-    setFixedHeight(expanded ? kEditorExpandedHeight : kEditorCollapsedHeight);
+    setFixedHeight(expanded ? FExpandedHeight : kEditorCollapsedHeight);
     FMainPanel->setVisible(expanded);
 }
 

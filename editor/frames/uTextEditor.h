@@ -38,6 +38,10 @@ public:
     int Index() const { return FIndex; }
     /// Expanded: strip and text; collapsed: the strip only.
     void SetExpanded(bool expanded);
+    /// The height of the expanded editor (strip and text).
+    void SetExpandedHeight(int height);
+    /// The expanded height that shows `lines` lines of text in its font.
+    int HeightForLines(int lines) const;
     bool IsExpanded() const;
     void SetTextFont(const QFont& font);
     /// The direction the language is written in: a right-to-left language
@@ -80,6 +84,7 @@ private:
     void CheckClicked();
     int FIndex = -1;
     QString FCaption;
+    int FExpandedHeight = kEditorExpandedHeight;
     QFrame* FCtrlPanel;
     QCheckBox* FCheck;
     QLabel* FMarkLabel;

@@ -7,6 +7,9 @@
 #include "support/TempDir.h"
 #include "support_qt/ScriptedHostUI.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -47,6 +50,16 @@ private:
 struct TRussianSystem {
     TEnv All{"LC_ALL", nullptr}, Messages{"LC_MESSAGES", nullptr}, Lang{"LANG", "ru_RU.UTF-8"};
 };
+
+/// The items of the Go menu that go to a pack (the menu also offers a
+/// language by name).
+inline QList<QAction*> GoPackItems(QMenu* go) {
+    QList<QAction*> packs;
+    for (QAction* a : go->actions())
+        if (a->data().isValid())
+            packs << a;
+    return packs;
+}
 
 class TWorkFolderTest : public TempDirTest {
 protected:

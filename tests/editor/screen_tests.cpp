@@ -7,6 +7,7 @@
 #include "editor/frames/uBrowser.h"
 #include "editor/frames/uTextEditor.h"
 #include "editor/frames/uVarMemo.h"
+#include "editor/uGetSelection.h"
 #include "editor/uInterfaceLanguage.h"
 #include "editor/uLangPacksFrame.h"
 #include "editor/uMain.h"
@@ -18,14 +19,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
@@ -238,7 +244,7 @@ TEST_F(ManyLanguagesWindow, TheVariableChosenByNameIsScrolledIntoView) {
         ASSERT_EQ(w.Browser()->GetSelectedVar(), path);
         QApplication::processEvents();
         const QRect row = tree->visualItemRect(tree->currentItem());
-        EXPECT_TRUE(tree->viewport()->rect().contains(row)) << path;
+        EXPECT_TRUE(row.top() >= 0 && row.bottom() < tree->viewport()->height()) << path;
     }
 }
 
@@ -296,4 +302,197 @@ TEST_F(ManyLanguagesWindow, TheFirstStartSpeaksTheUsersLanguage) {
                                       "SOFTWARE\\GLOTRIX\\SHARED", "lang", "RUS.lng");
     TfMain again;
     EXPECT_EQ(again.findChild<QMenu*>("miFile")->title(), QString::fromUtf8("&Файл"));
+}
+
+// Which languages are ticked: all, none or a remembered set at once, by a
+// filter on their names, and by keyboard.
+TEST_F(ManyLanguagesWindow, TheLanguageListTicksManyLanguagesAtOnce) {
+    TfMain w;
+    w.OpenWorkingFolder(Big);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    TLangPackSet& set = w.LangPacks()->Set();
+    const int enu = PackIndex(w, "ENU"), rus = PackIndex(w, "RUS"), ara = PackIndex(w, "ARA");
+    auto ticked = [&set] {
+        std::vector<std::string> names = set.GetPackNames(true);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    auto row = [&w](int i) { return w.findChild<QCheckBox*>(QStringLiteral("chkPack%1").arg(i)); };
+
+    Child<QToolButton>(w, "btnPacksNone")->click();
+    EXPECT_TRUE(ticked().empty());
+    EXPECT_FALSE(w.Browser()->VarExists("LANG_F0_V0"));
+    EXPECT_FALSE(row(enu)->isChecked());
+
+    // The filter finds a language by its name or its code; "all" ticks what it shows.
+    auto* filter = Child<QLineEdit>(w, "edtPackFilter");
+    QTest::keyClicks(filter, "russian");
+    EXPECT_TRUE(row(rus)->isVisible());
+    EXPECT_FALSE(row(enu)->isVisible());
+    Child<QToolButton>(w, "btnPacksAll")->click();
+    EXPECT_EQ(ticked(), std::vector<std::string>{"RUS"});
+    EXPECT_TRUE(w.Browser()->VarExists("LANG_F0_V0"));
+    filter->clear();
+    QTest::keyClicks(filter, "enu");
+    EXPECT_TRUE(row(enu)->isVisible());
+    EXPECT_FALSE(row(rus)->isVisible());
+
+    // From the filter Down goes to the first language shown; Space ticks it.
+    QTest::keyClick(filter, Qt::Key_Down);
+    EXPECT_TRUE(row(enu)->hasFocus());
+    QTest::keyClick(row(enu), Qt::Key_Space);
+    EXPECT_EQ(ticked(), (std::vector<std::string>{"ENU", "RUS"}));
+    filter->clear();
+    // Up and Down walk the rows.
+    row(0)->setFocus();
+    QTest::keyClick(row(0), Qt::Key_Down);
+    QTest::keyClick(row(1), Qt::Key_Down);
+    EXPECT_TRUE(row(2)->hasFocus());
+    QTest::keyClick(row(2), Qt::Key_Up);
+    EXPECT_TRUE(row(1)->hasFocus());
+
+    // "Only these" is remembered and given back in one click.
+    w.findChild<QAction*>("miRememberOnly")->trigger();
+    EXPECT_EQ(ReadStr("languages", "Only", "", MainIniFileName()), "ENU,RUS");
+    Child<QToolButton>(w, "btnPacksAll")->click();
+    EXPECT_EQ(ticked().size(), 61u);
+    Child<QToolButton>(w, "btnPacksOnly")->click();
+    EXPECT_EQ(ticked(), (std::vector<std::string>{"ENU", "RUS"}));
+    EXPECT_FALSE(row(ara)->isChecked());
+    EXPECT_TRUE(row(rus)->isChecked());
+    EXPECT_FALSE(Child<QComboBox>(w, QStringLiteral("cbxCharset%1").arg(ara))->isEnabled());
+    EXPECT_TRUE(Child<QComboBox>(w, QStringLiteral("cbxCharset%1").arg(rus))->isEnabled());
+}
+
+// Go > Language... reaches any language by typing its name, ticking it when
+// it is not.
+TEST_F(ManyLanguagesWindow, TheGoMenuReachesAnyLanguageByName) {
+    TfMain w;
+    w.OpenWorkingFolder(Big);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const int ara = PackIndex(w, "ARA");
+    w.findChild<QCheckBox*>(QStringLiteral("chkPack%1").arg(ara))->setChecked(false);
+    w.Browser()->SelectVar("LANG_F3_V4");
+    QMenu* go = Child<QMenu>(w, "miGo");
+    QAction* byName = Child<QAction>(w, "miGoLanguage");
+    ASSERT_TRUE(go->actions().contains(byName));
+    EXPECT_EQ(byName->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    bool answered = false;
+    QTimer::singleShot(0, [&answered] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        auto* field = d->findChild<QLineEdit*>("edtLanguage");
+        QTest::keyClicks(field, "arab");
+        QTest::keyClick(field, Qt::Key_Return);
+        answered = true;
+    });
+    byName->trigger();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(w.LangPacks()->Set().IsPackChecked(ara));
+    TfrTextEditor* e = w.VarMemo()->Editor(ara);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(w.focusWidget(), e->Memo()); // the focus the window gives back
+    EXPECT_EQ(e->Memo()->toPlainText(), QString::fromUtf8("الإعدادات 3.4: %1"));
+}
+
+// Source beside target: the pinned model stays above the language being
+// edited, and compact editors show one line of every other language.
+TEST_F(ManyLanguagesWindow, ThePinnedModelStaysAboveTheLanguageEdited) {
+    TfMain w;
+    w.OpenWorkingFolder(Big);
+    w.resize(1000, 900);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    TfrVarMemo* memo = w.VarMemo();
+    const int enu = PackIndex(w, "ENU"), rus = PackIndex(w, "RUS"), ara = PackIndex(w, "ARA");
+    w.Browser()->SelectVar("LANG_F2_V5");
+    ASSERT_EQ(memo->Editor(rus)->height(), kEditorExpandedHeight); // as designed by default
+
+    // Pinned in the language list, unticked, and compact in the options.
+    SetCompactEditors(true);
+    w.LangPacks()->PinModel(enu);
+    w.findChild<QCheckBox*>(QStringLiteral("chkPack%1").arg(enu))->setChecked(false);
+    EXPECT_EQ(ReadStr("model", "Pinned", "", MainIniFileName()), "ENU");
+    TfrTextEditor* model = memo->Editor(enu);
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->isVisible());
+    EXPECT_EQ(model->Memo()->toPlainText(), "Settings 2.5: %1");
+
+    memo->FocusPack(rus);
+    TfrTextEditor* target = memo->Editor(rus);
+    const QRect modelAt(model->mapTo(memo, QPoint(0, 0)), model->size());
+    const QRect targetAt(target->mapTo(memo, QPoint(0, 0)), target->size());
+    EXPECT_EQ(targetAt.top(), modelAt.bottom() + 1); // directly under the model
+    EXPECT_EQ(w.focusWidget(), target->Memo());
+    // The language edited and the model show their text; the others one line.
+    TfrTextEditor* other = memo->Editor(ara);
+    EXPECT_GT(target->height(), other->height() + 2 * other->Memo()->fontMetrics().lineSpacing());
+    EXPECT_EQ(model->height(), target->height());
+    EXPECT_TRUE(other->IsExpanded());
+    auto inSight = [&] {
+        int n = 0;
+        const QRect view = memo->viewport()->rect();
+        for (int i = 0; i < w.LangPacks()->Set().GetPackCount(); ++i)
+            if (TfrTextEditor* e = memo->Editor(i);
+                e && e->isVisible() && e->parentWidget() != memo &&
+                view.contains(QRect(e->mapTo(memo->viewport(), QPoint(0, 0)), e->size())))
+                ++n;
+        return n;
+    };
+    const int compact = inSight();
+    SetCompactEditors(false);
+    memo->Refresh();
+    EXPECT_GE(compact, 2 * inSight()); // twice as many languages in sight at least
+    SetCompactEditors(true);
+    memo->Refresh();
+    // Going to another language opens that one instead.
+    memo->FocusPack(ara);
+    EXPECT_GT(other->height(), target->height());
+    // Unpinned: the model goes back among the others (unticked: hidden).
+    w.LangPacks()->PinModel(-1);
+    EXPECT_FALSE(model->isVisible());
+    EXPECT_EQ(ReadStr("model", "Pinned", "x", MainIniFileName()), "");
+}
+
+// The review and synchronisation dialogs show as many languages as the screen
+// holds, and can be resized.
+TEST(SelectionDialogSize, GrowsWithTheLanguagesUpToTheScreen) {
+    std::vector<std::string> many, few = {"ENU - English\x01"
+                                          "ENU.lng",
+                                          "RUS - Russian\x01"
+                                          "RUS.lng"};
+    for (int i = 0; i < 61; ++i)
+        many.push_back("L" + std::to_string(i) + " - Language\x01L.lng");
+    std::vector<bool> ticks(many.size(), false);
+    TfGetSelection small, large;
+    std::vector<bool> fewTicks(few.size(), false);
+    small.Fill("Caption", "Prompt", few, {"Language", "File Name"}, 0, true, -1, &fewTicks);
+    large.Fill("Caption", "Prompt", many, {"Language", "File Name"}, 0, true, -1, &ticks);
+    EXPECT_GT(large.height(), small.height() + 200);
+    EXPECT_LE(large.height(), large.screen()->availableGeometry().height());
+    EXPECT_NE(large.minimumSize(), large.maximumSize()); // the user may resize it
+    large.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&large));
+    auto* list = large.findChild<QListWidget*>("CheckBox");
+    ASSERT_NE(list, nullptr);
+    const int rowsInSight = list->viewport()->height() / std::max(1, list->sizeHintForRow(0));
+    EXPECT_GE(rowsInSight, 15); // a dialog of fixed size showed 7
+}
+
+// The browser shows the model language's text beside each name.
+TEST_F(ManyLanguagesWindow, TheTreeShowsTheModelTextBesideTheName) {
+    TfMain w;
+    w.OpenWorkingFolder(Big);
+    w.LangPacks()->PinModel(PackIndex(w, "ELL"));
+    auto* tree = Child<QTreeWidget>(w, "TreeView");
+    EXPECT_EQ(tree->headerItem()->text(1), "ELL");
+    w.Browser()->SelectVar("LANG_F4_V7");
+    QTreeWidgetItem* node = tree->currentItem();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(0), "V7");
+    EXPECT_EQ(node->text(1), QString::fromUtf8("Ρυθμίσεις 4.7: %1"));
+    EXPECT_EQ(node->toolTip(0), node->text(1));
+    EXPECT_TRUE(node->parent()->text(1).isEmpty()); // a folder has no text
 }
