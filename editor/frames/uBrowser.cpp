@@ -655,7 +655,11 @@ void TfrBrowser::SelectVar(const std::string& path) {
     if (!node)
         return;
     FView->setCurrentItem(node); // reported when it changes, as a click would be
+    // A row out of sight comes to the middle, with its neighbours around it.
     FView->scrollToItem(node);
+    const QRect row = FView->visualItemRect(node);
+    if (row.top() < 0 || row.bottom() >= FView->viewport()->height() - row.height())
+        FView->scrollToItem(node, QAbstractItemView::PositionAtCenter);
 }
 
 bool TfrBrowser::VarExists(const std::string& path) {

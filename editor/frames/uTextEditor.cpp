@@ -168,7 +168,9 @@ void TfrTextEditor::SetTextDirection(Qt::LayoutDirection direction) {
     if (option.textDirection() == direction)
         return;
     option.setTextDirection(direction);
-    option.setAlignment(Qt::AlignLeading); // the side the language starts at
+    // Lines start at the side the language starts at.
+    option.setAlignment((direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+                        Qt::AlignAbsolute);
     FMemo->document()->setDefaultTextOption(option);
 }
 

@@ -200,7 +200,11 @@ TEST_F(ManyLanguagesWindow, EachEditorTakesItsLanguagesDirection) {
             ASSERT_NE(e, nullptr) << name;
             const Qt::LayoutDirection want = rtl ? Qt::RightToLeft : Qt::LeftToRight;
             EXPECT_EQ(e->Memo()->layoutDirection(), want) << name;
-            EXPECT_EQ(e->Memo()->document()->defaultTextOption().textDirection(), want) << name;
+            const QTextOption option = e->Memo()->document()->defaultTextOption();
+            EXPECT_EQ(option.textDirection(), want) << name;
+            EXPECT_EQ(option.alignment() & (Qt::AlignLeft | Qt::AlignRight),
+                      rtl ? Qt::AlignRight : Qt::AlignLeft)
+                << name;
         }
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
@@ -243,8 +247,10 @@ TEST_F(ManyLanguagesWindow, TheVariableChosenByNameIsScrolledIntoView) {
         name->hidePopup();
         ASSERT_EQ(w.Browser()->GetSelectedVar(), path);
         QApplication::processEvents();
+        // In sight, with a neighbour below it.
         const QRect row = tree->visualItemRect(tree->currentItem());
-        EXPECT_TRUE(row.top() >= 0 && row.bottom() < tree->viewport()->height()) << path;
+        EXPECT_TRUE(row.top() >= 0 && row.bottom() + row.height() < tree->viewport()->height())
+            << path;
     }
 }
 
