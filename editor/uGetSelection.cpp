@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -26,6 +27,8 @@ constexpr int kClientHeight = 260;
 constexpr int kPromptLine = 14;
 constexpr int kListRow = 13;
 constexpr int kDropDownRow = 16;
+// What the dialog of the smallest height keeps for other than the rows.
+constexpr int kListAtBase = 150;
 
 // Draws a row's columns (cut at the character with code 1) under the
 // header's sections, each clipped to its section; without sections the
@@ -193,7 +196,8 @@ TfGetSelection::TfGetSelection(QWidget* parent) : QDialog(parent) {
     });
     auto* lx = new TLXForm(this); // the dialog's texts in the editor's language
     lx->setObjectName(QStringLiteral("lxForm"));
-    setFixedSize(kClientWidth, kClientHeight);
+    setMinimumSize(kClientWidth, kClientHeight);
+    resize(kClientWidth, kClientHeight);
 }
 
 void TfGetSelection::Fill(const QString& caption, const QString& prompt,
@@ -219,7 +223,7 @@ void TfGetSelection::Fill(const QString& caption, const QString& prompt,
     }
     lines = std::max(1, lines);
     FPrompt->setFixedHeight(lines * line);
-    setFixedSize(kClientWidth, kClientHeight + lines * line - line);
+    const int base = kClientHeight + lines * line - line;
 
     FHeaderModel->clear();
     if (!headers.empty()) {
@@ -260,6 +264,16 @@ void TfGetSelection::Fill(const QString& caption, const QString& prompt,
     list->blockSignals(false);
     FList->setVisible(!ticks);
     FCheckList->setVisible(ticks != nullptr);
+    // Every row in sight when the screen has room for them (a set of many
+    // languages), and the user may make the dialog larger or smaller still.
+    const int rowHeight = std::max(kListRow, list->sizeHintForRow(0));
+    const int shownAtBase = (kClientHeight - kListAtBase) / std::max(1, rowHeight);
+    int height = base + std::max(0, static_cast<int>(rows.size()) - shownAtBase) * rowHeight;
+    if (const QScreen* screen = this->screen())
+        height = std::min(height, std::max(base, screen->availableGeometry().height() - 80));
+    setMinimumSize(kClientWidth, std::min(base, kClientHeight));
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(kClientWidth, height);
     UpdateOk();
 }
 

@@ -1,5 +1,6 @@
 #include "uLangPacks.h"
 
+#include "engine/uArrayFuncions.h"
 #include "engine/uIni.h"
 #include "engine/uPackCodec.h"
 #include "platform/Files.h"
@@ -9,6 +10,7 @@
 #include "uAccess.h"
 #include "uFTPAddress.h"
 #include "uPackCache.h"
+#include "uPathSeparator.h"
 #include "uProgressViewer.h"
 #include "uVars.h"
 
@@ -44,6 +46,10 @@ LX_RESOURCESTRING(sUnstorableQ, "Языковой пакет [%s] в кодир�
                                 "Да — перевести пакет в кодировку UTF8 и сохранить.\r\n"
                                 "Нет — сохранить как есть: эти символы будут потеряны.\r\n"
                                 "Отмена — не сохранять.");
+LX_RESOURCESTRING(sEncodingLossQ,
+                  "Кодировка %s не может сохранить %s из %s текстов языкового пакета [%s] "
+                  "(переменные: %s). При сохранении эти тексты будут искажены.\r\n"
+                  "Всё равно сменить кодировку?");
 LX_RESOURCESTRING(sDiscardQ, "Изменения, которых нет в папке [%s], будут потеряны: %s. "
                              "Продолжить?");
 
@@ -268,6 +274,35 @@ TLangPackSet::TUnstorable TLangPackSet::Unstorable(const TXMLTreeItem& pack) {
     return lost;
 }
 
+bool TLangPackSet::ConfirmEncoding(const TXMLTreeItem& pack, TPackEncoding encoding) {
+    if (encoding == pack.GetEncoding())
+        return true;
+    std::size_t texts = 0;
+    std::vector<std::string> lost;
+    const TUnderscorePaths sep(const_cast<TXMLTreeItem*>(&pack));
+    pack.ForEach([&](const TTree* t) {
+        const auto* item = static_cast<const TXMLTreeItem*>(t);
+        if (item->GetCount() > 0 || item->GetText().empty() || item->GetParent() == nullptr)
+            return;
+        ++texts;
+        if (!IsStorable(item->GetText(), encoding))
+            lost.push_back(item->GetFullName());
+    });
+    if (lost.empty())
+        return true;
+    std::string vars;
+    for (std::size_t k = 0; k < lost.size() && k < 5; ++k)
+        vars += (k ? ", " : "") + lost[k];
+    if (lost.size() > 5)
+        vars += ", ...";
+    return host::HostUI().Ask(
+               host::TMsgKind::Warning,
+               FillText(sEncodingLossQ(),
+                        {EncodingName(encoding), std::to_string(lost.size()), std::to_string(texts),
+                         ExtractFilePackName_(pack.GetFileName()), vars}),
+               host::TMsgButtons::YesNo) == host::TMsgResult::Yes;
+}
+
 bool TLangPackSet::TakeOverPack() {
     const bool done = editor::TakeOverPack(FWorkDir);
     if (done)
@@ -420,6 +455,33 @@ bool TLangPackSet::AnyPackModified() const {
 void TLangPackSet::SetPacksModified(bool modified) {
     for (auto& p : FPacks)
         p->SetTreeModified(modified);
+}
+
+std::string PinnedModelPack() {
+    return ReadStr("model", "Pinned", "", MainIniFileName());
+}
+
+bool SetPinnedModelPack(const std::string& name) {
+    return WriteStr("model", "Pinned", name, MainIniFileName());
+}
+
+int PinnedModelIndex(ILangPack& packs) {
+    const std::string pinned = PinnedModelPack();
+    if (pinned.empty())
+        return -1;
+    for (int i = 0; i < packs.GetPackCount(); ++i)
+        if (TXMLTreeItem* p = packs.GetPack(i);
+            p && platform::SameTextAscii(ExtractFilePackName_(p->GetFileName()), pinned))
+            return i;
+    return -1;
+}
+
+std::vector<std::string> OnlyTheseLanguages() {
+    return explode(ReadStr("languages", "Only", "", MainIniFileName()), ",", true);
+}
+
+bool SetOnlyTheseLanguages(const std::vector<std::string>& names) {
+    return WriteStr("languages", "Only", implode(names, ","), MainIniFileName());
 }
 
 void TLangPackSet::Notify() {

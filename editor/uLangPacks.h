@@ -38,6 +38,10 @@ public:
         std::vector<std::string> Vars;
     };
     static TUnstorable Unstorable(const TXMLTreeItem& pack);
+    /// Before a pack's encoding changes: when the new encoding cannot store
+    /// some of its texts, asks, naming how many and which; true when nothing
+    /// would be lost or the user agrees.
+    static bool ConfirmEncoding(const TXMLTreeItem& pack, TPackEncoding encoding);
     /// The open set was opened without its lock (Ignore, or an unreachable folder).
     bool OpenedWithoutLock() const { return FOpenedWithoutLock; }
     /// Files whose changes the working folder does not have: packs changed in
@@ -84,5 +88,18 @@ private:
     TPackFont FDefaultFont;
     int FFontIndex = -1;
 };
+
+/// The pinned model language: the pack shown first in the value panel, above
+/// the language being edited, and whose texts the browser shows beside the
+/// names. main.ini [model] Pinned holds its pack name; empty: none.
+std::string PinnedModelPack();
+bool SetPinnedModelPack(const std::string& name);
+/// The index of the pinned pack in the set, or -1.
+int PinnedModelIndex(ILangPack& packs);
+
+/// The languages the translator keeps ticked ("only these"): main.ini
+/// [languages] Only, pack names joined with ','.
+std::vector<std::string> OnlyTheseLanguages();
+bool SetOnlyTheseLanguages(const std::vector<std::string>& names);
 
 } // namespace lx::editor

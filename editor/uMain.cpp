@@ -18,6 +18,7 @@
 #include "uFTPAddress.h"
 #include "uGetSelection.h"
 #include "uInstance.h"
+#include "uInterfaceLanguage.h"
 #include "uLangPackOptions.h"
 #include "uLangPacksFrame.h"
 #include "uOptions.h"
@@ -163,16 +164,15 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     FApp->SetPackFolder(InterfacePackFolder());
     FApp->SetCurrentPack("RUS.LNG");
     FApp->SetLanguagesMenuItem(findChild<QMenu*>(QStringLiteral("miLanguage")));
-    FApp->OnDetectIDELang = [](TXMLIDEApp*, const std::vector<std::string>& packs, int& index,
-                               bool&) {
+    // The saved choice; without one, the system's language (else English).
+    FApp->OnDetectIDELang = [this](TXMLIDEApp*, const std::vector<std::string>& packs, int& index,
+                                   bool&) {
         const std::string chosen = platform::TRegistry()
                                        .ReadString(platform::TRootKey::HKEY_LOCAL_MACHINE,
                                                    "SOFTWARE\\GLOTRIX\\SHARED", "lang")
                                        .value_or("");
-        index = -1;
-        for (std::size_t i = 0; i < packs.size(); ++i)
-            if (platform::SameTextAscii(packs[i], chosen))
-                index = static_cast<int>(i);
+        index = ChooseInterfacePack(InterfacePacks(FApp->GetCompletePackFolder(), packs), chosen,
+                                    SystemLanguage());
     };
     FApp->OnAppLangChanged = [this](TXMLIDEApp*, unsigned lcid, const std::string& file,
                                     const std::string&) {

@@ -1,12 +1,14 @@
 #include "uOptions.h"
 
 #include "engine/uEngine.h"
+#include "frames/uVarMemo.h"
 #include "platform/Files.h"
 #include "platform/Locales.h"
 #include "runtime/host/uHostUI.h"
 #include "runtime/uLexivane.h"
 #include "runtime/uResourceString.h"
 #include "uLangPackOptions.h"
+#include "uLangPacks.h"
 #include "uTypes.h"
 #include "uVars.h"
 
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -118,6 +121,33 @@ TfOptions::TfOptions(ILangPack* packs, int page, QWidget* parent) : QDialog(pare
     modelRow->addWidget(modelLabel);
     modelRow->addWidget(FModelPack, 1);
     packagesLayout->addLayout(modelRow);
+    // The value panel for many languages: the model pinned above the language
+    // being edited, and editors of one line but for that language.
+    auto* editors = new QGroupBox(QString::fromUtf8("Редакторы языков"), packages);
+    editors->setObjectName(QStringLiteral("gbxEditors"));
+    auto* editorsLayout = new QFormLayout(editors);
+    FPinned = new QComboBox(editors);
+    FPinned->setObjectName(QStringLiteral("cbxPinnedModel"));
+    auto* pinnedLabel = new QLabel(QString::fromUtf8("Закреплённый язык-образец:"), editors);
+    pinnedLabel->setObjectName(QStringLiteral("lblPinnedModel"));
+    pinnedLabel->setBuddy(FPinned);
+    editorsLayout->addRow(pinnedLabel, FPinned);
+    FCompact = new QCheckBox(QString::fromUtf8("Одна строка у каждого языка, кроме редактируемого"),
+                             editors);
+    FCompact->setObjectName(QStringLiteral("chkCompactEditors"));
+    FCompact->setChecked(CompactEditors());
+    editorsLayout->addRow(FCompact);
+    FLines = new QSpinBox(editors);
+    FLines->setObjectName(QStringLiteral("spnEditorLines"));
+    FLines->setRange(0, 40);
+    FLines->setSpecialValueText(QStringLiteral("-"));
+    FLines->setValue(EditorLines());
+    auto* linesLabel =
+        new QLabel(QString::fromUtf8("Строк текста в редакторе (0: обычно):"), editors);
+    linesLabel->setObjectName(QStringLiteral("lblEditorLines"));
+    linesLabel->setBuddy(FLines);
+    editorsLayout->addRow(linesLabel, FLines);
+    packagesLayout->addWidget(editors);
     FPages->addTab(packages, QStringLiteral("Packages"));
 
     // Integration: the choices are offered but nothing keeps or uses them yet.
@@ -164,6 +194,7 @@ TfOptions::TfOptions(ILangPack* packs, int page, QWidget* parent) : QDialog(pare
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, [this] {
         SaveModelPack();
+        SaveEditors();
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -178,6 +209,7 @@ TfOptions::TfOptions(ILangPack* packs, int page, QWidget* parent) : QDialog(pare
     FillProject();
     FillPacks();
     FillModelPacks();
+    FillPinned();
     if (page >= 0 && page < FPages->count()) {
         FPages->setCurrentIndex(page);
         for (int i = 0; i < FPages->count(); ++i)
@@ -210,6 +242,28 @@ void TfOptions::FillModelPacks() {
         if (FModelPack->itemData(i).toString().compare(chosen, Qt::CaseInsensitive) == 0)
             at = i;
     FModelPack->setCurrentIndex(at);
+}
+
+void TfOptions::FillPinned() {
+    const QString chosen = FPinned->count() > 0 ? FPinned->currentData().toString()
+                                                : QString::fromStdString(PinnedModelPack());
+    FPinned->clear();
+    FPinned->addItem(QStringLiteral("-"), QString());
+    if (FPacks)
+        for (const std::string& n : FPacks->GetPackNames(false))
+            FPinned->addItem(QString::fromStdString(n), QString::fromStdString(n));
+    int at = 0;
+    for (int i = 1; i < FPinned->count(); ++i)
+        if (FPinned->itemData(i).toString().compare(chosen, Qt::CaseInsensitive) == 0)
+            at = i;
+    FPinned->setCurrentIndex(at);
+}
+
+void TfOptions::SaveEditors() {
+    const bool saved = SetPinnedModelPack(FPinned->currentData().toString().toStdString()) &&
+                       SetCompactEditors(FCompact->isChecked()) && SetEditorLines(FLines->value());
+    if (!saved)
+        host::HostUI().ShowError(FillText(sCannotSaveSetting(), {MainIniFileName()}));
 }
 
 void TfOptions::SaveModelPack() {
@@ -276,6 +330,7 @@ void TfOptions::AddPack() {
     pack->SetEncoding(static_cast<TPackEncoding>(encoding));
     FillPacks();
     FillModelPacks();
+    FillPinned();
     FillProject();
 }
 
@@ -291,7 +346,9 @@ void TfOptions::EditPack() {
     if (!EditPackOptions(name, lcid, encoding, this))
         return;
     pack->SetLCID(lcid);
-    pack->SetEncoding(static_cast<TPackEncoding>(encoding));
+    // An encoding that would garble texts is taken only when the user agrees.
+    if (TLangPackSet::ConfirmEncoding(*pack, static_cast<TPackEncoding>(encoding)))
+        pack->SetEncoding(static_cast<TPackEncoding>(encoding));
     pack->SetTreeModified(true);
     item->setText(1, QString::fromStdString(platform::EnglishDisplayNameOfLCID(lcid)));
 }
@@ -303,6 +360,7 @@ void TfOptions::RemovePack() {
     FPacks->DeletePack(item->data(0, Qt::UserRole).toInt());
     FillPacks(); // the packs that remain, with their current indices
     FillModelPacks();
+    FillPinned();
     FillProject();
 }
 

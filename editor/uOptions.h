@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
@@ -37,6 +38,8 @@ private:
     void FillPacks();
     void FillModelPacks();
     void SaveModelPack();
+    void FillPinned();
+    void SaveEditors();
     void UpdateButtons();
     void AddPack();
     void EditPack();
@@ -51,6 +54,9 @@ private:
     QPushButton* FEdit;
     QPushButton* FRemove;
     QComboBox* FModelPack; // the language the others are checked against
+    QComboBox* FPinned;    // the language shown above the one being edited
+    QCheckBox* FCompact;
+    QSpinBox* FLines;
     QCheckBox* FIntegrate;
     QLabel* FHostLabel;
     QLineEdit* FHostApp;

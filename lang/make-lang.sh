@@ -116,6 +116,10 @@ fStartUp.rbtnDefault.text	Загрузить проект по умолчани�
 fStartUp.rbtnOther.text	Загрузить другой проект	Load another project
 fStartUp.rbtnEmpty.text	Начать с пустого проекта	Start with an empty project
 fOptions.lblModelPack.text	Язык-образец для проверки переводов:	Model language for checking translations:
+fOptions.gbxEditors.title	Редакторы языков	Language editors
+fOptions.lblPinnedModel.text	Закреплённый язык-образец:	Pinned model language:
+fOptions.chkCompactEditors.text	Одна строка у каждого языка, кроме редактируемого	One line for every language but the one being edited
+fOptions.lblEditorLines.text	Строк текста в редакторе (0: обычно):	Lines of text in an editor (0: usual):
 fLangPackOptions.lblNameExists.text	Пакет с таким именем уже существует.	A pack with this name exists already.
 fLangPackOptions.lblNameInvalid.text	Имя пакета не может содержать символы \ / : * ? " < > |.	A pack name cannot hold the characters \ / : * ? " < > |.
 fLangPackOptions.chkUseISO3.text	Использовать ISO3 базового языка	Use the ISO3 name of the base language
@@ -222,5 +226,20 @@ sDeletePackCaption	Deleting a language
 sDeletePackPrompt	Choose the language you want to delete:
 sReviewCaption	Choose languages
 sReviewPrompt	   Choose the languages in which this variable needs editing [%s]
+sEncodingLossQ	The encoding %s cannot store %s of the %s texts of the language pack [%s] (variables: %s). Saving would garble these texts.\r\nChange the encoding all the same?
+sPacksFilter	Find a language
+sPacksAll	All
+sPacksAllHint	Tick every language shown
+sPacksNone	None
+sPacksNoneHint	Untick every language shown
+sPacksOnly	Only these
+sPacksOnlyHint	Tick only the remembered languages: %s
+sPacksRemember	Remember the ticked languages as "Only these"
+sPinModel	Pin as the model language
+sUnpinModel	Unpin the model language
+sPinnedModel	%s (model language)
+sGoLanguage	Language...
+sGoLanguageCaption	Go to a language
+sNameColumn	Variable
 TABLE
 lxpack check RUS.lng ENU.lng

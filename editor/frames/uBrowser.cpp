@@ -4,6 +4,7 @@
 
 #include "editor/uCNWizard.h"
 #include "editor/uGetSelection.h"
+#include "editor/uLangPacks.h"
 #include "editor/uSynchronize.h"
 #include "editor/uUnionTree.h"
 #include "editor/uVars.h"
@@ -11,6 +12,7 @@
 #include "platform/Text.h"
 #include "runtime/host/uHostUI.h"
 #include "runtime/uResourceString.h"
+#include "uVarMemo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,6 +39,7 @@
 
 namespace lx::editor {
 
+LX_RESOURCESTRING(sNameColumn, "Переменная");
 LX_RESOURCESTRING(sShowAll, "Показывать все");
 LX_RESOURCESTRING(sRenameVar, "Переименовать переменную");
 LX_RESOURCESTRING(sDeleteVar, "Удалить переменную");
@@ -123,6 +127,27 @@ private:
 
 // Red for a variable marked for review in a ticked pack; otherwise the
 // palette's colours (white on the selection, black elsewhere).
+// A node of the view: beside the name, the model language's text of the
+// variable, looked up only when the row is drawn (or its tip shown).
+class TNode final : public QTreeWidgetItem {
+public:
+    explicit TNode(const TfrBrowser* frame) : FFrame(frame) {}
+    QVariant data(int column, int role) const override {
+        if ((column == 1 && role == Qt::DisplayRole) || role == Qt::ToolTipRole) {
+            const auto* item = reinterpret_cast<const TTree*>(
+                QTreeWidgetItem::data(0, kItemRole).value<quintptr>());
+            if (!item || item->GetCount() > 0)
+                return {};
+            const QString text = FFrame->ModelTextOf(item->GetFullName());
+            return role == Qt::DisplayRole ? text.section(QChar(u'\n'), 0, 0) : text;
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    const TfrBrowser* FFrame;
+};
+
 class TReviewDelegate : public QStyledItemDelegate {
 public:
     TReviewDelegate(TfrBrowser* frame, QObject* parent)
@@ -211,7 +236,10 @@ TfrBrowser::TfrBrowser(QWidget* parent)
     bottomLayout->setContentsMargins(0, 0, 0, 0);
     FView = new TBrowserView(this, bottom);
     FView->setObjectName(QStringLiteral("TreeView"));
-    FView->setHeaderHidden(true);
+    // The name, and the model language's text beside it.
+    FView->setColumnCount(2);
+    FView->header()->setStretchLastSection(true);
+    FView->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     FView->setSortingEnabled(false); // the browser keeps the order itself
     FView->setIndentation(19);
     FView->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -328,6 +356,22 @@ void TfrBrowser::Refresh() {
             if (FPacks->IsPackChecked(i))
                 ticked.push_back(FPacks->GetPack(i));
         MergeAll(ticked, *FTree);
+    }
+    // The language whose texts show beside the names: the pinned model, or
+    // the one the others are checked against.
+    FModel = FPacks ? PinnedModelIndex(*FPacks) : -1;
+    if (FModel < 0 && FPacks)
+        FModel = ConsistencyModelIndex(*FPacks);
+    {
+        TXMLTreeItem* model = FPacks ? FPacks->GetPack(FModel) : nullptr;
+        // Half the width for the names, the first time there is a width.
+        if (!FColumnSized && FView->viewport()->width() > 100) {
+            FView->header()->resizeSection(0, FView->viewport()->width() / 2);
+            FColumnSized = true;
+        }
+        FView->setHeaderLabels({sNameColumn(), model ? QString::fromStdString(ExtractFilePackName_(
+                                                           model->GetFileName()))
+                                                     : QString()});
     }
     // The SYSTEM items describe the files, not texts to translate.
     if (TTree* system = FTree->FindChild("SYSTEM"))
@@ -476,7 +520,7 @@ void TfrBrowser::ResyncCombos(std::vector<TTree*> chosen, bool rebuildView) {
 // --- The tree view -----------------------------------------------------------
 
 QTreeWidgetItem* TfrBrowser::MakeNode(TTree* item) {
-    auto* node = new QTreeWidgetItem;
+    auto* node = new TNode(this);
     node->setText(0, QString::fromStdString(item->GetName()));
     node->setData(0, kItemRole, QVariant::fromValue(reinterpret_cast<quintptr>(item)));
     FNodes[item] = node;
@@ -591,6 +635,15 @@ void TfrBrowser::ReportSelection() {
     emit SelectedVarChanged();
 }
 
+QString TfrBrowser::ModelTextOf(const std::string& path) const {
+    TXMLTreeItem* model = FPacks ? FPacks->GetPack(FModel) : nullptr;
+    if (!model)
+        return {};
+    const TUnderscorePaths sep(model);
+    const auto* item = static_cast<const TXMLTreeItem*>(model->GetItem_F(path));
+    return item && item->GetCount() == 0 ? DisplayText(item->GetText()) : QString();
+}
+
 // --- IBrowserCtrl ------------------------------------------------------------
 
 std::string TfrBrowser::GetSelectedVar() {
@@ -602,7 +655,11 @@ void TfrBrowser::SelectVar(const std::string& path) {
     if (!node)
         return;
     FView->setCurrentItem(node); // reported when it changes, as a click would be
+    // A row out of sight comes to the middle, with its neighbours around it.
     FView->scrollToItem(node);
+    const QRect row = FView->visualItemRect(node);
+    if (row.top() < 0 || row.bottom() >= FView->viewport()->height() - row.height())
+        FView->scrollToItem(node, QAbstractItemView::PositionAtCenter);
 }
 
 bool TfrBrowser::VarExists(const std::string& path) {

@@ -41,6 +41,9 @@ public:
     void SetVarMemo(IVarMemo* memo) { FVarMemo = memo; }
     /// Folders and variables of the browse tree.
     int GetVarCount() const;
+    /// The model language's text of a variable (the pinned model, else the
+    /// language the others are checked against), as the editors show it.
+    QString ModelTextOf(const std::string& path) const;
 
     void BeginUpdate() override { FUpdating = true; }
     /// Not a counter: one EndUpdate ends every BeginUpdate.
@@ -159,6 +162,8 @@ private:
     // Names of the ticked packs, taken at every refresh (every tick change
     // refreshes), so that painting a row reads no settings file.
     std::vector<std::string> FTickedNames;
+    int FModel = -1; // the pack whose texts show beside the names
+    bool FColumnSized = false;
 };
 
 } // namespace lx::editor

@@ -9,8 +9,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace lx::editor {
 
@@ -114,7 +118,8 @@ void TfrTextEditor::Setup(int index, bool enabled, const QString& caption, const
     FIndex = index;
     FCheck->setEnabled(enabled);
     FCheck->setChecked(exists); // clicked() is not emitted for this
-    FCheck->setText(caption);
+    FCaption = caption;
+    FCheck->setText(ShownAsIs(caption));
     FCheck->setFixedWidth(FCheck->sizeHint().width());
     QPalette captionColours = FCheck->palette();
     captionColours.setColor(QPalette::WindowText, needsReview ? Qt::red : Qt::black);
@@ -129,8 +134,23 @@ void TfrTextEditor::Setup(int index, bool enabled, const QString& caption, const
     FSetting = false;
 }
 
+void TfrTextEditor::SetExpandedHeight(int height) {
+    FExpandedHeight = std::max(height, kEditorCollapsedHeight + 8);
+    // A text of a line or two needs no scroll bar beside it.
+    FMemo->setVerticalScrollBarPolicy(
+        FExpandedHeight < kEditorExpandedHeight ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn);
+    if (IsExpanded())
+        setFixedHeight(FExpandedHeight);
+}
+
+int TfrTextEditor::HeightForLines(int lines) const {
+    const int margins =
+        2 * FMemo->frameWidth() + 2 * static_cast<int>(FMemo->document()->documentMargin()) + 2 + 2;
+    return kEditorCollapsedHeight + lines * FMemo->fontMetrics().lineSpacing() + margins;
+}
+
 void TfrTextEditor::SetExpanded(bool expanded) {
-    setFixedHeight(expanded ? kEditorExpandedHeight : kEditorCollapsedHeight);
+    setFixedHeight(expanded ? FExpandedHeight : kEditorCollapsedHeight);
     FMainPanel->setVisible(expanded);
 }
 
@@ -140,6 +160,18 @@ bool TfrTextEditor::IsExpanded() const {
 
 void TfrTextEditor::SetTextFont(const QFont& font) {
     FMemo->setFont(font);
+}
+
+void TfrTextEditor::SetTextDirection(Qt::LayoutDirection direction) {
+    FMemo->setLayoutDirection(direction);
+    QTextOption option = FMemo->document()->defaultTextOption();
+    if (option.textDirection() == direction)
+        return;
+    option.setTextDirection(direction);
+    // Lines start at the side the language starts at.
+    option.setAlignment((direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+                        Qt::AlignAbsolute);
+    FMemo->document()->setDefaultTextOption(option);
 }
 
 void TfrTextEditor::SetReviewFrame(bool shown) {
@@ -166,7 +198,7 @@ void TfrTextEditor::FocusCheck() {
 void TfrTextEditor::CheckClicked() {
     bool checked = FCheck->isChecked();
     if (OnCheck)
-        OnCheck(FIndex, checked, FCheck->text());
+        OnCheck(FIndex, checked, FCaption);
     if (FCheck->isChecked() != checked)
         FCheck->setChecked(checked);
     // Once the variable exists in the pack, the setting may forbid taking it out.

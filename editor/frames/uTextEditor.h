@@ -15,6 +15,12 @@ class QToolButton;
 
 namespace lx::editor {
 
+/// A text shown in a button, a check box or a menu as it is: a '&' in it
+/// ("Bosnia & Herzegovina") is no key mark.
+inline QString ShownAsIs(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 /// Heights of an editor with its text (expanded) and without (collapsed).
 inline constexpr int kEditorExpandedHeight = 150;
 inline constexpr int kEditorCollapsedHeight = 25;
@@ -32,8 +38,15 @@ public:
     int Index() const { return FIndex; }
     /// Expanded: strip and text; collapsed: the strip only.
     void SetExpanded(bool expanded);
+    /// The height of the expanded editor (strip and text).
+    void SetExpandedHeight(int height);
+    /// The expanded height that shows `lines` lines of text in its font.
+    int HeightForLines(int lines) const;
     bool IsExpanded() const;
     void SetTextFont(const QFont& font);
+    /// The direction the language is written in: a right-to-left language
+    /// starts its lines at the right, whatever the interface's direction.
+    void SetTextDirection(Qt::LayoutDirection direction);
     /// The red frame around the text.
     void SetReviewFrame(bool shown);
     /// Names the characters of the text the pack's encoding cannot store
@@ -70,6 +83,8 @@ protected:
 private:
     void CheckClicked();
     int FIndex = -1;
+    QString FCaption;
+    int FExpandedHeight = kEditorExpandedHeight;
     QFrame* FCtrlPanel;
     QCheckBox* FCheck;
     QLabel* FMarkLabel;

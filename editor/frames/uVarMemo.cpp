@@ -2,17 +2,25 @@
 
 #include "editor/uPathSeparator.h"
 
+#include "editor/uLangPacks.h"
 #include "editor/uVars.h"
 #include "engine/uConsistency.h"
 #include "engine/uEngine.h"
+#include "engine/uIni.h"
 #include "engine/uPackCodec.h"
+#include "platform/Locales.h"
 #include "platform/Text.h"
 #include "runtime/host/uHostUI.h"
 #include "runtime/uResourceString.h"
 #include "uTextEditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLocale>
 #include <QScrollBar>
+
+#include <algorithm>
+#include <map>
 
 namespace lx::editor {
 
@@ -26,6 +34,7 @@ LX_RESOURCESTRING(
 namespace {
 
 constexpr char kDisableDeletionKey[] = "fMain.miDisableVarTextDeletion.Checked";
+constexpr int kCompactOpenLines = 4;
 
 TXMLTreeItem* FindItem(TXMLTreeItem* pack, const std::string& path) {
     if (!pack || path.empty())
@@ -48,6 +57,19 @@ TXMLTreeItem* TextHoldingAncestor(TXMLTreeItem* pack, const std::string& path) {
     return nullptr;
 }
 
+// The direction a pack's language is written in, by its LCID.
+Qt::LayoutDirection DirectionOf(unsigned lcid) {
+    static std::map<unsigned, Qt::LayoutDirection> known;
+    const auto it = known.find(lcid);
+    if (it != known.end())
+        return it->second;
+    const std::string locale = lcid ? platform::LocaleNameOfLCID(lcid) : std::string();
+    const Qt::LayoutDirection d =
+        locale.empty() ? Qt::LeftToRight : QLocale(QString::fromStdString(locale)).textDirection();
+    known.emplace(lcid, d);
+    return d;
+}
+
 QFont ToQFont(const TPackFont& f) {
     QFont font(QString::fromStdString(f.Name));
     if (f.Size > 0)
@@ -56,6 +78,22 @@ QFont ToQFont(const TPackFont& f) {
 }
 
 } // namespace
+
+bool CompactEditors() {
+    return ReadBoolSetting("editors", "Compact", false);
+}
+
+bool SetCompactEditors(bool on) {
+    return WriteBoolSetting("editors", "Compact", on);
+}
+
+int EditorLines() {
+    return std::clamp(ReadInt("editors", "Lines", 0, MainIniFileName()), 0, 100);
+}
+
+bool SetEditorLines(int lines) {
+    return WriteInt("editors", "Lines", lines, MainIniFileName());
+}
 
 int ConsistencyModelIndex(ILangPack& packs) {
     const std::string chosen = ConsistencyModelPack();
@@ -92,6 +130,8 @@ TfrVarMemo::TfrVarMemo(QWidget* parent) : QScrollArea(parent) {
     FContents->setObjectName(QStringLiteral("pnlEditors"));
     setWidget(FContents);
     hide(); // nothing to show before a variable is chosen
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { FocusMoved(now); });
 }
 
 void TfrVarMemo::SetLangPack(ILangPack* packs) {
@@ -154,12 +194,17 @@ void TfrVarMemo::Refresh() {
         return;
     }
     const int count = FPacks->GetPackCount();
+    // The pinned model shows whatever its tick says.
+    const int model = PinnedModelIndex(*FPacks);
+    FCompact = CompactEditors();
+    FLines = EditorLines();
     for (std::size_t k = 0; k < FEditors.size(); ++k)
-        if (FEditors[k] && (static_cast<int>(k) >= count || !FPacks->IsPackChecked(int(k))))
+        if (FEditors[k] &&
+            (static_cast<int>(k) >= count || (!FPacks->IsPackChecked(int(k)) && int(k) != model)))
             FEditors[k]->hide();
     const bool keepTexts = ReadBoolSetting("settings", kDisableDeletionKey, true);
     for (int i = 0; i < count; ++i) {
-        if (!FPacks->IsPackChecked(i))
+        if (!FPacks->IsPackChecked(i) && i != model)
             continue;
         TXMLTreeItem* pack = FPacks->GetPack(i);
         if (!pack)
@@ -173,13 +218,65 @@ void TfrVarMemo::Refresh() {
         editor->SetExpanded(exists);
         editor->Setup(i, !(exists && keepTexts), QString::fromStdString(name),
                       ToQFont(FPacks->GetPackFont(i)), text, needsReview, exists);
+        editor->SetTextDirection(DirectionOf(pack->GetLCID()));
         editor->SetMarkShown(static_cast<bool>(FSelectSeveral));
         ShowUnstorable(i, exists ? item->GetText() : std::u16string());
         editor->show();
     }
+    PlaceModel(model);
     ShowInconsistencies();
+    ApplyHeights();
     Arrange();
     show();
+}
+
+// The pinned model's editor sits above the scrolling editors, so that it
+// stays in sight directly above whichever language is being edited.
+void TfrVarMemo::PlaceModel(int model) {
+    if (FPinned != model) {
+        if (TfrTextEditor* old = Editor(FPinned)) {
+            old->setParent(FContents); // back among the others, hidden
+            old->setVisible(FPacks && FPacks->IsPackChecked(FPinned));
+        }
+        FPinned = model;
+        if (TfrTextEditor* pinned = Editor(model)) {
+            pinned->setParent(this);
+            pinned->show();
+        }
+    }
+}
+
+// Every language shows its whole text, or in compact mode one line but the
+// one being edited (and the model).
+void TfrVarMemo::ApplyHeights() {
+    for (std::size_t k = 0; k < FEditors.size(); ++k) {
+        TfrTextEditor* editor = FEditors[k];
+        if (!editor)
+            continue;
+        const int index = static_cast<int>(k);
+        // Compact, the languages open show a few lines unless told otherwise.
+        const int full = FLines > 0 ? editor->HeightForLines(FLines)
+                         : FCompact ? editor->HeightForLines(kCompactOpenLines)
+                                    : kEditorExpandedHeight;
+        const bool oneLine = FCompact && index != FFocused && index != FPinned;
+        editor->SetExpandedHeight(oneLine ? editor->HeightForLines(1) : full);
+    }
+}
+
+void TfrVarMemo::FocusMoved(QWidget* now) {
+    if (!FCompact || !now || !isAncestorOf(now))
+        return; // leaving the panel keeps the language last edited open
+    for (QWidget* w = now; w && w != this; w = w->parentWidget())
+        if (auto* editor = qobject_cast<TfrTextEditor*>(w)) {
+            if (editor->Index() == FFocused)
+                return;
+            FFocused = editor->Index();
+            ApplyHeights();
+            Arrange();
+            if (FFocused != FPinned)
+                ensureWidgetVisible(editor, 0, 0);
+            return;
+        }
 }
 
 // What the pack's encoding would lose of the text shows while it is typed.
@@ -224,13 +321,24 @@ void TfrVarMemo::SetView(int index, bool expanded) {
                            FBrowser->GetNeedToChange(FPath, PackName(index)));
 }
 
-// The shown editors of ticked packs, in pack order, one under the other.
+// The shown editors of ticked packs, in pack order, one under the other;
+// the pinned model above them all.
 void TfrVarMemo::Arrange() {
+    int top = 0;
+    if (TfrTextEditor* pinned = Editor(FPinned); pinned && !pinned->isHidden()) {
+        const int frame = frameWidth();
+        pinned->setGeometry(frame, frame, viewport()->width(), pinned->height());
+        top = pinned->height();
+    }
+    if (top != FTopMargin) {
+        FTopMargin = top;
+        setViewportMargins(0, top, 0, 0);
+    }
     const int width = viewport()->width();
     int y = 0;
     for (std::size_t k = 0; k < FEditors.size(); ++k) {
         TfrTextEditor* editor = FEditors[k];
-        if (!editor || editor->isHidden() || !FPacks ||
+        if (!editor || editor->isHidden() || static_cast<int>(k) == FPinned || !FPacks ||
             static_cast<int>(k) >= FPacks->GetPackCount() ||
             !FPacks->IsPackChecked(static_cast<int>(k)))
             continue;
@@ -296,11 +404,19 @@ void TfrVarMemo::CheckChanged(int index, bool& checked) {
     Arrange();
 }
 
+// The language gone to opens (in compact mode) and comes to the top of the
+// scrolling editors, directly under the pinned model.
 void TfrVarMemo::FocusPack(int index) {
     TfrTextEditor* editor = Editor(index);
     if (isHidden() || !editor || editor->isHidden())
         return;
-    ensureWidgetVisible(editor, 0, 0);
+    if (FFocused != index) {
+        FFocused = index;
+        ApplyHeights();
+        Arrange();
+    }
+    if (index != FPinned)
+        verticalScrollBar()->setValue(editor->y());
     if (editor->Check()->isChecked())
         editor->FocusText();
     else

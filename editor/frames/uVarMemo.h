@@ -52,6 +52,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void FocusMoved(QWidget* now);
+    void ApplyHeights();
+    void PlaceModel(int model);
     void ShowUnstorable(int index, const std::u16string& text);
     void ShowInconsistencies();
     TfrTextEditor* EnsureEditor(int index);
@@ -67,7 +70,20 @@ private:
     TSelectSeveral FSelectSeveral;
     QWidget* FContents;
     std::vector<TfrTextEditor*> FEditors; // by pack index; created on demand
+    int FPinned = -1;  // the pinned model's editor, kept above the scrolling ones
+    int FFocused = -1; // the language last edited: full height in compact mode
+    bool FCompact = false;
+    int FLines = 0;
+    int FTopMargin = 0;
 };
+
+/// How tall the language editors are (main.ini [editors]): Compact "true"
+/// shows one line of every language but the one being edited; Lines is the
+/// number of text lines of a full editor (0: the usual height).
+bool CompactEditors();
+bool SetCompactEditors(bool on);
+int EditorLines();
+bool SetEditorLines(int lines);
 
 /// The pack the other languages are checked against: the one chosen in the
 /// options when the set has it, else the first ticked pack; -1 for none.

@@ -99,10 +99,10 @@ TEST_F(MainWindow, OpensAFolderAndShowsItsPacks) {
 
     // The Go menu: one item per ticked pack, Ctrl+1 ...
     QMenu* go = w.findChild<QMenu*>("miGo");
-    ASSERT_EQ(go->actions().size(), 2);
-    EXPECT_EQ(go->actions()[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_2));
+    ASSERT_EQ(test::GoPackItems(go).size(), 2);
+    EXPECT_EQ(test::GoPackItems(go)[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_2));
     rus->setChecked(false); // unticked: gone from the menu, stored per folder
-    EXPECT_EQ(go->actions().size(), 1);
+    EXPECT_EQ(test::GoPackItems(go).size(), 1);
     EXPECT_EQ(ReadStr(Work, "RUS", "", PacksCfgFileName()), "false");
     EXPECT_FALSE(w.findChild<QComboBox*>("cbxCharset1")->isEnabled());
 }
@@ -198,6 +198,7 @@ TEST_F(MainWindow, ShowsTheActionsOfLongOperations) {
 // The editor in its own languages: the packs of lang/, the choice kept in the
 // registry for the next start (and for the design package).
 TEST_F(MainWindow, InterfaceLanguage) {
+    const test::TRussianSystem russian;
     const std::string source = std::string(std::getenv("LX_TEST_DATA")) + "/../lang";
     std::filesystem::create_directories(Dir.File("lang"));
     for (const char* f : {"RUS.lng", "ENU.lng"})
@@ -824,7 +825,7 @@ TEST_F(MainWindow, EveryCommandByKeyboard) {
         EXPECT_FALSE(Action(w, name)->shortcut().isEmpty()) << name;
     EXPECT_EQ(Action(w, "miDeleteItem")->shortcut(), QKeySequence(Qt::Key_Delete));
     for (QAction* go : w.findChild<QMenu*>("miGo")->actions())
-        EXPECT_FALSE(go->shortcut().isEmpty()) << go->text().toStdString();
+        EXPECT_TRUE(go->isSeparator() || !go->shortcut().isEmpty()) << go->text().toStdString();
 
     QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(w.SearchViewShown());

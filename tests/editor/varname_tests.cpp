@@ -356,12 +356,12 @@ TEST_F(MainWindowPanels, GoMenuAndTheDeletionSetting) {
     // Packs: DEU, ENU, RUS; only ENU holds the variable.
     TfrVarMemo* memo = w.VarMemo();
     QMenu* go = w.findChild<QMenu*>("miGo");
-    ASSERT_EQ(go->actions().size(), 3);
-    go->actions()[1]->trigger();
+    ASSERT_EQ(test::GoPackItems(go).size(), 3);
+    test::GoPackItems(go)[1]->trigger();
     EXPECT_EQ(w.focusWidget(), memo->Editor(1)->Memo());
     EXPECT_FALSE(memo->Editor(1)->Check()->isEnabled()); // the setting is on
 
-    go->actions()[0]->trigger(); // DEU lacks it: the Go menu adds it there
+    test::GoPackItems(go)[0]->trigger(); // DEU lacks it: the Go menu adds it there
     TXMLTreeItem* deu = w.LangPacks()->Set().GetPack(0);
     ASSERT_NE(deu->GetItem_F("LANG_MAIN_TITLE"), nullptr);
     EXPECT_TRUE(memo->Editor(0)->IsExpanded());
