@@ -434,6 +434,9 @@ TfrSearch::TfrSearch(QWidget* parent) : QWidget(parent), FResultTree(std::make_u
     FList = new QListWidget(this);
     FList->setObjectName(QStringLiteral("ListBox"));
     FList->setUniformItemSizes(true);
+    // A few rows are enough at the smallest: the criteria above must not make
+    // the main window grow past its default height.
+    FList->setMinimumHeight(FList->fontMetrics().height() * 3);
     layout->addWidget(FList, 1);
 
     // Typing into a criterion's field ticks it.
