@@ -2,75 +2,17 @@
 
 #include "engine/uEngine.h"
 #include "platform/Text.h"
+#include "uUnionTree.h"
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <string>
 #include <thread>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace lx::editor {
 
 namespace {
-
-std::string AsciiLower(const std::string& s) {
-    std::string r = s;
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
-
-// The children of one recipient folder by name (ignoring the case of a-z,
-// first one wins, as lookups do). Folders with few children are searched
-// directly; large ones get an index, so that filling a pack of many
-// thousand variables in one folder stays linear.
-class TChildIndex {
-public:
-    explicit TChildIndex(TTree* folder) : FFolder(folder) {
-        if (folder->GetCount() < kIndexFrom)
-            return;
-        for (int i = 0; i < folder->GetCount(); ++i)
-            FByName.try_emplace(AsciiLower(folder->GetItem_(i)->GetName()), folder->GetItem_(i));
-        FIndexed = true;
-    }
-    TTree* Find(const std::string& name) const {
-        if (!FIndexed)
-            return FFolder->FindChild(name);
-        const auto it = FByName.find(AsciiLower(name));
-        return it == FByName.end() ? nullptr : it->second;
-    }
-    void Added(TTree* child) {
-        if (FIndexed)
-            FByName.try_emplace(AsciiLower(child->GetName()), child);
-    }
-
-private:
-    static constexpr int kIndexFrom = 32;
-    TTree* FFolder;
-    std::unordered_map<std::string, TTree*> FByName;
-    bool FIndexed = false;
-};
-
-bool NamesUnique(const TTree* folder) {
-    const int n = folder->GetCount();
-    if (n <= 8) {
-        for (int i = 0; i < n; ++i)
-            for (int j = i + 1; j < n; ++j)
-                if (platform::SameTextAscii(folder->GetItem_(i)->GetName(),
-                                            folder->GetItem_(j)->GetName()))
-                    return false;
-        return true;
-    }
-    std::unordered_set<std::string> seen;
-    for (int i = 0; i < n; ++i)
-        if (!seen.insert(AsciiLower(folder->GetItem_(i)->GetName())).second)
-            return false;
-    return true;
-}
 
 // The model's folders in the order a fill visits them (the root first, the
 // SYSTEM folder left out), each with whether its children's names are all
@@ -81,7 +23,7 @@ std::vector<char> ModelFolders(const TXMLTreeItem& model) {
     while (!pending.empty()) {
         const TTree* folder = pending.back();
         pending.pop_back();
-        unique.push_back(NamesUnique(folder));
+        unique.push_back(UniqueChildNames(folder));
         for (int i = folder->GetCount() - 1; i >= 0; --i) {
             const TTree* child = folder->GetItem_(i);
             if (folder == &model && platform::SameTextAscii(child->GetName(), "SYSTEM"))
@@ -113,11 +55,11 @@ int FillRecipient(const TXMLTreeItem& model, const std::vector<char>& modelUniqu
         int next;
         int cursor;
         bool inOrder;
-        std::unique_ptr<TChildIndex> index;
     };
+    TChildFinder finder; // serves this recipient's folders only
     std::size_t folderNo = 0;
     std::vector<TFrame> stack;
-    stack.push_back({&model, &recipient, 0, 0, modelUnique[folderNo++] != 0, nullptr});
+    stack.push_back({&model, &recipient, 0, 0, modelUnique[folderNo++] != 0});
     while (!stack.empty()) {
         TFrame& top = stack.back();
         if (top.next >= top.from->GetCount()) {
@@ -143,23 +85,19 @@ int FillRecipient(const TXMLTreeItem& model, const std::vector<char>& modelUniqu
                 }
             searched = true;
         }
-        if (!searched) {
-            if (!top.index)
-                top.index = std::make_unique<TChildIndex>(top.to);
-            peer = static_cast<TXMLTreeItem*>(top.index->Find(name));
-        }
+        if (!searched)
+            peer = static_cast<TXMLTreeItem*>(finder.Find(top.to, name));
         if (!peer) {
             peer = static_cast<TXMLTreeItem*>(top.to->AddItem(name));
             peer->SetText(child->GetText());
-            if (top.index)
-                top.index->Added(peer);
+            finder.Added(top.to, peer);
             ++created;
         }
         if (child->GetCount() > 0) {
             TXMLTreeItem* to = peer;
             const bool unique = folderNo < modelUnique.size() && modelUnique[folderNo] != 0;
             ++folderNo;
-            stack.push_back({child, to, 0, 0, unique, nullptr});
+            stack.push_back({child, to, 0, 0, unique});
         }
     }
     return created;

@@ -19,7 +19,9 @@ std::string Lower(std::string_view s) {
     return r;
 }
 
-bool NamesUnique(const TTree* folder) {
+} // namespace
+
+bool UniqueChildNames(const TTree* folder) {
     const int n = folder->GetCount();
     if (n <= 8) {
         for (int i = 0; i < n; ++i)
@@ -36,8 +38,6 @@ bool NamesUnique(const TTree* folder) {
             return false;
     return true;
 }
-
-} // namespace
 
 TTree* TChildFinder::Find(const TTree* folder, std::string_view name) {
     if (folder->GetCount() < kIndexFrom)
@@ -66,7 +66,7 @@ void TChildFinder::Added(const TTree* folder, TTree* child) {
 bool TChildFinder::UniqueNames(const TTree* folder) {
     TFolder& info = Info(folder);
     if (info.Unique < 0)
-        info.Unique = NamesUnique(folder) ? 1 : 0;
+        info.Unique = UniqueChildNames(folder) ? 1 : 0;
     return info.Unique == 1;
 }
 
@@ -110,7 +110,7 @@ void MergeAll(const std::vector<const TTree*>& sources, TTree& target) {
     }
 }
 
-TUnionOrder::TUnionOrder(const TTree& unionTree) : RootUnique(NamesUnique(&unionTree)) {
+TUnionOrder::TUnionOrder(const TTree& unionTree) : RootUnique(UniqueChildNames(&unionTree)) {
     struct TOpen {
         const TTree* folder;
         int index;
@@ -128,7 +128,7 @@ TUnionOrder::TUnionOrder(const TTree& unionTree) : RootUnique(NamesUnique(&union
         Items.push_back(child);
         Parent.push_back(top.index);
         Position.push_back(position);
-        Unique.push_back(child->GetCount() > 0 && NamesUnique(child));
+        Unique.push_back(child->GetCount() > 0 && UniqueChildNames(child));
         if (child->GetCount() > 0)
             stack.push_back({child, static_cast<int>(Items.size()) - 1, 0});
     }

@@ -20,6 +20,9 @@ namespace lx::editor {
 /// `source->MergeInto(target)` for each in turn. Null sources are skipped.
 void MergeAll(const std::vector<const TTree*>& sources, TTree& target);
 
+/// Whether no two children of `folder` share a name ignoring the case of a-z.
+bool UniqueChildNames(const TTree* folder);
+
 /// Finds the children of many folders by name, as TTree::FindChild does,
 /// keeping an index of each large folder it was asked about. The folders
 /// must not change while it is in use, except through Added.
