@@ -5,6 +5,7 @@
 #include "editor/uVars.h"
 #include "engine/uIni.h"
 #include "support/TempDir.h"
+#include "support/TestEnv.h"
 #include "support_qt/ScriptedHostUI.h"
 
 #include <QAction>
@@ -19,32 +20,6 @@ namespace lx::test {
 inline const std::string kRus =
     "<SYSTEM>\r  <ENCODING>UTF8</ENCODING>\r  <LCID>$0419</LCID>\r</SYSTEM>\r<a>один</a>\r";
 inline const std::string kEnu = "<SYSTEM>\r  <LCID>$0409</LCID>\r</SYSTEM>\r<a>one</a>\r";
-
-/// An environment variable set (or, with null, removed) for one test and put
-/// back afterwards.
-class TEnv {
-public:
-    TEnv(const char* name, const char* value) : FName(name) {
-        if (const char* old = std::getenv(name))
-            FOld = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~TEnv() {
-        if (FOld)
-            setenv(FName, FOld->c_str(), 1);
-        else
-            unsetenv(FName);
-    }
-    TEnv(const TEnv&) = delete;
-    TEnv& operator=(const TEnv&) = delete;
-
-private:
-    const char* FName;
-    std::optional<std::string> FOld;
-};
 
 /// A Russian system (the interface language follows it until one is chosen).
 struct TRussianSystem {

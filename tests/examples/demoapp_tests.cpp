@@ -15,6 +15,7 @@
 #include "runtime/uResUtils.h"
 #include "runtime/uResourceString.h"
 #include "support/TempDir.h"
+#include "support/TestEnv.h"
 #include "support_qt/ScriptedHostUI.h"
 
 #include <QAction>
@@ -57,30 +58,7 @@ QString Q(const std::u16string& s) {
     return QString::fromStdU16String(s);
 }
 
-// Sets an environment variable for the life of the object, then restores it.
-class TEnvVar {
-public:
-    TEnvVar(const char* name, const char* value) : FName(name) {
-        if (const char* old = std::getenv(name))
-            FOld = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~TEnvVar() {
-        if (FOld)
-            setenv(FName, FOld->c_str(), 1);
-        else
-            unsetenv(FName);
-    }
-    TEnvVar(const TEnvVar&) = delete;
-    TEnvVar& operator=(const TEnvVar&) = delete;
-
-private:
-    const char* FName;
-    std::optional<std::string> FOld;
-};
+using lx::test::TEnv;
 
 // Every variable of a pack by its '.' path, SYSTEM left out.
 std::map<std::string, std::u16string> Variables(const TXMLTreeItem& pack) {
@@ -121,7 +99,7 @@ protected:
             pack->SetTreeSeparator('.');
             Packs[entry.path().filename().string()] = std::move(pack);
         }
-        Config = std::make_unique<TEnvVar>("XDG_CONFIG_HOME", Dir.File("config").c_str());
+        Config = std::make_unique<TEnv>("XDG_CONFIG_HOME", Dir.File("config").c_str());
     }
     void TearDown() override {
         Config.reset();
@@ -217,7 +195,7 @@ protected:
     }
 
     std::map<std::string, std::unique_ptr<TXMLTreeItem>> Packs;
-    std::unique_ptr<TEnvVar> Config;
+    std::unique_ptr<TEnv> Config;
     test::TScriptedHostUI UI; // any message of the components fails the test
 };
 
@@ -479,7 +457,7 @@ TEST_F(DemoApp, RememberedChoiceAppliesAtStart) {
 }
 
 TEST_F(DemoApp, SettingsFileFollowsTheXDGRules) {
-    const TEnvVar home("HOME", Dir.Path().c_str());
+    const TEnv home("HOME", Dir.Path().c_str());
     const std::string fallback = Dir.Path() + "/.config/glotrix-demo/demo.ini";
     struct TCase {
         const char* ConfigHome; // nullptr: unset
@@ -492,12 +470,12 @@ TEST_F(DemoApp, SettingsFileFollowsTheXDGRules) {
         {"/srv/cfg", "/srv/cfg/glotrix-demo/demo.ini"},
     };
     for (const auto& c : cases) {
-        const TEnvVar config("XDG_CONFIG_HOME", c.ConfigHome);
+        const TEnv config("XDG_CONFIG_HOME", c.ConfigHome);
         EXPECT_EQ(demo::SettingsFileName(), c.File) << (c.ConfigHome ? c.ConfigHome : "(unset)");
     }
     {
-        const TEnvVar noConfig("XDG_CONFIG_HOME", nullptr);
-        const TEnvVar noHome("HOME", nullptr);
+        const TEnv noConfig("XDG_CONFIG_HOME", nullptr);
+        const TEnv noHome("HOME", nullptr);
         EXPECT_EQ(demo::SettingsFileName(), "");
         EXPECT_FALSE(demo::WriteChosenPack("RUS.lng"));
         EXPECT_EQ(demo::ReadChosenPack(), "");

@@ -6,6 +6,7 @@
 #include "platform/Registry.h"
 #include "platform/TempFiles.h"
 #include "support/TempDir.h"
+#include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 using namespace lx::platform;
 using lx::test::TempDir;
 using lx::test::TempDirTest;
+using lx::test::TEnv;
 
 TEST(CodePages, SingleByteTablesAndSubstitution) {
     const TCodePage& cp = CodePage(1251);
@@ -89,27 +91,6 @@ TEST_F(TempDirTest, AppDirAndStoredFolders) {
     EXPECT_NE(AppDir().find("/tests/platform/"), std::string::npos) << AppDir();
 }
 
-namespace {
-
-// Sets an environment variable (nullptr: unsets it) until the end of the scope.
-class TEnvSetting {
-public:
-    TEnvSetting(const char* name, const char* value) : FName(name) {
-        if (const char* old = std::getenv(name))
-            FOld = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~TEnvSetting() { FOld ? setenv(FName, FOld->c_str(), 1) : unsetenv(FName); }
-    TEnvSetting(const TEnvSetting&) = delete;
-    TEnvSetting& operator=(const TEnvSetting&) = delete;
-
-private:
-    const char* FName;
-    std::optional<std::string> FOld;
-};
-
-} // namespace
-
 // Where a program writes and where it finds its shipped folders: a portable
 // copy or a build keeps everything beside itself, an installed tree writes to
 // the per-user folder and reads the install's data.
@@ -136,9 +117,9 @@ TEST_F(TempDirTest, ProgramFolderOfPortableAndInstalledPrograms) {
         {"installed tree, relative XDG_DATA_HOME", bin, "rel",
          root + "/home/.local/share/glotrix/"},
     };
-    TEnvSetting home("HOME", (root + "/home").c_str());
+    TEnv home("HOME", (root + "/home").c_str());
     for (const auto& c : cases) {
-        TEnvSetting x("XDG_DATA_HOME", c.xdgDataHome);
+        TEnv x("XDG_DATA_HOME", c.xdgDataHome);
         EXPECT_EQ(WritableFolderFor(c.exeDir), c.expected) << c.what;
         EXPECT_TRUE(std::filesystem::is_directory(c.expected)) << c.what;
     }
@@ -150,7 +131,7 @@ TEST_F(TempDirTest, ProgramFolderOfPortableAndInstalledPrograms) {
         const std::string readOnly = root + "/ro/";
         std::filesystem::create_directories(readOnly);
         chmod(readOnly.c_str(), 0555);
-        TEnvSetting x("XDG_DATA_HOME", xdg.c_str());
+        TEnv x("XDG_DATA_HOME", xdg.c_str());
         EXPECT_EQ(WritableFolderFor(readOnly), xdg + "/glotrix/");
         chmod(readOnly.c_str(), 0755);
     }
