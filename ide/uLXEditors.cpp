@@ -265,8 +265,10 @@ TXMLForm* FindXMLFormUp(QObject* component, const QObject* root) {
     return nullptr;
 }
 
+// The pack file of a component: often one that the first confirmation of
+// the property editor is to create, so a new name is accepted.
 bool SelectPackFile(QString& file) {
-    return host::HostUI().SelectFile(QString(), file);
+    return host::HostUI().SelectNewFile(Text("sPropFileName"), file, QStringLiteral("*.lng;;*"));
 }
 
 bool CheckForNewComponents(TXMLForm* formComp, QObject* newComponent, IOTAFormEditor* designer) {

@@ -86,6 +86,10 @@ bool IHostUI::SelectFile(const QString&, QString&) {
     return false;
 }
 
+bool IHostUI::SelectNewFile(const QString& caption, QString& file, const QString&) {
+    return SelectFile(caption, file);
+}
+
 bool TQtHostUI::SelectFolder(const QString& caption, QString& folder) {
     const QString chosen =
         QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
@@ -98,6 +102,18 @@ bool TQtHostUI::SelectFolder(const QString& caption, QString& folder) {
 bool TQtHostUI::SelectFile(const QString& caption, QString& file) {
     const QString chosen =
         QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, file);
+    if (chosen.isEmpty())
+        return false;
+    file = chosen;
+    return true;
+}
+
+bool TQtHostUI::SelectNewFile(const QString& caption, QString& file, const QString& filter) {
+    // A save dialog: the name may be new, and an existing file is chosen
+    // without the question about replacing it (it is read, not replaced).
+    const QString chosen =
+        QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, file, filter, nullptr,
+                                     QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty())
         return false;
     file = chosen;

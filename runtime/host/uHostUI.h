@@ -30,6 +30,10 @@ public:
     virtual bool SelectFolder(const QString& caption, QString& folder);
     /// The file-open dialog, in the same way as SelectFolder.
     virtual bool SelectFile(const QString& caption, QString& file);
+    /// The file dialog for a file that is to be written and may not exist yet
+    /// (`filter` as Qt's file dialogs take it); a service without its own
+    /// answers as SelectFile does.
+    virtual bool SelectNewFile(const QString& caption, QString& file, const QString& filter);
 
     void ShowMessage(const QString& text) { Ask(TMsgKind::Information, text, TMsgButtons::OK); }
     void ShowError(const QString& text) { Ask(TMsgKind::Error, text, TMsgButtons::OK); }
@@ -42,6 +46,7 @@ public:
     bool InputBox(const QString& caption, const QString& prompt, QString& value) override;
     bool SelectFolder(const QString& caption, QString& folder) override;
     bool SelectFile(const QString& caption, QString& file) override;
+    bool SelectNewFile(const QString& caption, QString& file, const QString& filter) override;
 };
 
 /// The service in use: the one installed with SetHostUI, else the Qt one.
