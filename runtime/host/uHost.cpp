@@ -528,28 +528,6 @@ QObject* ComponentOwner(const QObject* obj) {
     return nullptr;
 }
 
-std::vector<QObject*> OwnedComponents(const QObject* owner) {
-    std::vector<QObject*> result;
-    if (!owner)
-        return result;
-    // Depth first in child order; an owner's children are its own.
-    std::vector<std::pair<const QObject*, int>> stack{{owner, 0}};
-    while (!stack.empty()) {
-        auto& [node, next] = stack.back();
-        const QObjectList& kids = node->children();
-        if (next >= kids.size()) {
-            stack.pop_back();
-            continue;
-        }
-        QObject* child = kids[next++];
-        if (IsComponent(child))
-            result.push_back(child);
-        if (!IsForm(child) && !IsFrame(child))
-            stack.push_back({child, 0});
-    }
-    return result;
-}
-
 namespace {
 
 std::string LowerAscii(std::string_view s) {
@@ -577,6 +555,20 @@ template <class F> void WalkOwned(const QObject* owner, F&& fn) {
             stack.push_back({child, 0});
     }
 }
+
+} // namespace
+
+std::vector<QObject*> OwnedComponents(const QObject* owner) {
+    std::vector<QObject*> result;
+    if (owner)
+        WalkOwned(owner, [&](QObject* child, bool component) {
+            if (component)
+                result.push_back(child);
+        });
+    return result;
+}
+
+namespace {
 
 // The components of one owner by name (ASCII case folded, the first in child
 // order wins), built on first use and rebuilt after the owner's tree changed:
