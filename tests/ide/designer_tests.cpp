@@ -57,6 +57,9 @@ protected:
         // example's form lacks: the edits use a small form of their own.
         Dir.Write("greeter/fEdit.ui", kEditForm);
         Dir.Write("registry.ini", registry);
+        // Answers the install wizard would otherwise ask for when Designer starts.
+        fs::create_directories(Dir.File("ide/lib"));
+        Dir.Write("ide/lib/LXStd.cfg", "[Components]\nPalletePage=Glotrix\nToolBar=editToolBar\n");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString tmp = QString::fromStdString(Dir.Path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
