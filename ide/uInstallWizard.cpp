@@ -249,12 +249,15 @@ bool InstallWizardExecute(TInstallWizardDataRec& rec, bool showAlways) {
         return false;
 
     const std::string page = wizard.edtPaletePage->text().toStdString();
-    const std::string bar = wizard.GetSelectedToolBar();
+    // With no tool bar listed (the IDE has not built its main window yet) the
+    // question could not be asked: the stored tool bar stays as it is.
+    const bool askedToolBar = wizard.lbxToolBars->count() > 0;
+    const std::string bar = askedToolBar ? wizard.GetSelectedToolBar() : rec.ToolBar;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(cfg).parent_path(), ec);
     platform::TIniFile ini(cfg);
     if (!ini.WriteString("Components", "PalletePage", page) ||
-        !ini.WriteString("Components", "ToolBar", bar)) {
+        (askedToolBar && !ini.WriteString("Components", "ToolBar", bar))) {
         host::HostUI().ShowError(
             U("Не удалось записать настройки в файл %1.").arg(QString::fromStdString(cfg)));
         return false;

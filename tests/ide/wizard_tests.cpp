@@ -340,27 +340,36 @@ TEST_F(WizardTest, ALookupTakesTheWizardsAnswer) {
 }
 
 TEST_F(WizardTest, FewerThanTwoToolBarsPreselectNothing) {
-    const QList<QToolBar*> bars = Ide->MainWindow.findChildren<QToolBar*>();
-    ASSERT_EQ(bars.size(), 4);
-    for (int keep : {1, 0}) {
-        SCOPED_TRACE(keep);
+    auto keepToolBars = [&](int keep) {
         for (QToolBar* bar : Ide->MainWindow.findChildren<QToolBar*>())
             if (Ide->MainWindow.findChildren<QToolBar*>().size() > keep)
                 delete bar;
+    };
+    auto confirm = [&](int listed) {
         TWizardAnswers answers;
         answers.Then([&](TfWizardWP* w) {
-            EXPECT_EQ(w->lbxToolBars->count(), keep);
+            EXPECT_EQ(w->lbxToolBars->count(), listed);
             EXPECT_EQ(w->lbxToolBars->currentRow(), -1);
             EXPECT_EQ(w->edtToolBar->text(), "");
             Next(w, 4);
         });
         TInstallWizardDataRec rec;
         EXPECT_TRUE(InstallWizardExecute(rec, true));
-        EXPECT_EQ(rec.ToolBar, "");
-        EXPECT_EQ(Stored("ToolBar"), "");
-        // A lookup then falls back to the default without asking again.
-        EXPECT_EQ(GetToolBar(), "editToolBar");
-    }
+        return rec.ToolBar;
+    };
+    // One tool bar: confirming without picking it stores an empty name, and
+    // a lookup then falls back to the default without asking again.
+    keepToolBars(1);
+    EXPECT_EQ(confirm(1), "");
+    EXPECT_EQ(Stored("ToolBar"), "");
+    EXPECT_EQ(GetToolBar(), "editToolBar");
+    // None at all (the IDE's main window is not built yet): the question was
+    // not asked and the stored tool bar stays.
+    keepToolBars(0);
+    Dir.Write("ide/lib/LXStd.cfg", "[Components]\nToolBar=formToolBar\n");
+    EXPECT_EQ(confirm(0), "formToolBar");
+    EXPECT_EQ(Stored("ToolBar"), "formToolBar");
+    EXPECT_EQ(Stored("PalletePage"), "Glotrix");
 }
 
 TEST_F(WizardTest, HeadersComeFromThePackagesPack) {
