@@ -3,6 +3,8 @@
 #include "editor/uPathSeparator.h"
 
 #include "editor/uLangPacks.h"
+#include "editor/uOLEEditor.h"
+#include "editor/uOleClasses.h"
 #include "editor/uVars.h"
 #include "engine/uConsistency.h"
 #include "engine/uEngine.h"
@@ -14,9 +16,13 @@
 #include "runtime/uResourceString.h"
 #include "uTextEditor.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -26,6 +32,7 @@ namespace lx::editor {
 
 LX_RESOURCESTRING(sMemoDeleteTextQ,
                   "Вы действительно хотите удалить текст переменную [%s] из языкового пакета [%s]");
+LX_RESOURCESTRING(sMemoSelectEditor, "Выбрать OLE редактор...");
 LX_RESOURCESTRING(
     sMemoTextWouldBeLost,
     "Переменная [%s] языкового пакета [%s] содержит текст. Добавление переменной [%s] "
@@ -184,6 +191,9 @@ TfrTextEditor* TfrVarMemo::EnsureEditor(int index) {
             CheckChanged(i, checked);
         };
         editor->OnMarkClick = [this](int i) { AskReviewLanguages(i); };
+        editor->OnEditorClick = [this](int i) { EditInDocumentEditor(i); };
+        editor->OnEditorMenuTarget = [this](int i) { FMenuTag = i; };
+        editor->SetEditorsMenu(EditorsMenu());
     }
     return editor;
 }
@@ -264,6 +274,12 @@ void TfrVarMemo::ApplyHeights() {
 }
 
 void TfrVarMemo::FocusMoved(QWidget* now) {
+    // The editors menu serves the language last entered.
+    for (QWidget* w = now; w && w != this && isAncestorOf(w); w = w->parentWidget())
+        if (auto* editor = qobject_cast<TfrTextEditor*>(w)) {
+            FMenuTag = editor->Index();
+            break;
+        }
     if (!FCompact || !now || !isAncestorOf(now))
         return; // leaving the panel keeps the language last edited open
     for (QWidget* w = now; w && w != this; w = w->parentWidget())
@@ -428,6 +444,101 @@ void TfrVarMemo::AskReviewLanguages(int index) {
         return;
     if (editor::AskReviewLanguages(*FPacks, *FBrowser, index, FPath, FSelectSeveral))
         Refresh();
+}
+
+QMenu* TfrVarMemo::EditorsMenu() {
+    if (!FEditorsMenu)
+        BuildEditorsMenu();
+    return FEditorsMenu;
+}
+
+// The listed editors in list order above the separator, the current one
+// ticked; entries that are no class identifier get no item.
+void TfrVarMemo::BuildEditorsMenu() {
+    FEditorsMenu = new QMenu(this);
+    FEditorsMenu->setObjectName(QStringLiteral("pmenuEditors"));
+    FEditorItems = new QActionGroup(FEditorsMenu);
+    FEditorItems->setExclusive(true);
+    QAction* separator = FEditorsMenu->addSeparator();
+    separator->setObjectName(QStringLiteral("N1"));
+    FSelectEditor = FEditorsMenu->addAction(sMemoSelectEditor());
+    FSelectEditor->setObjectName(QStringLiteral("miSelectEditor"));
+    connect(FSelectEditor, &QAction::triggered, this, [this] { ChooseNewEditor(); });
+    const TStringArray list = ReadOleEditorList();
+    const std::string current = CurrentOleEditor();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (const auto id = ReadClassId(*it))
+            AddEditorItem(*it, *id, *it == current);
+}
+
+// A new item at the top of the menu. It remembers its own list entry, so a
+// choice names the editor the user saw, whatever entries the menu skipped.
+QAction* TfrVarMemo::AddEditorItem(const std::string& entry, const QUuid& id, bool checked) {
+    const QList<QAction*> items = FEditorsMenu->actions();
+    auto* item = new QAction(GetOleClassIcon(id),
+                             ShownAsIs(QString::fromStdString(GetOleClassName(id))), FEditorsMenu);
+    item->setCheckable(true);
+    item->setChecked(checked);
+    item->setData(QString::fromStdString(entry));
+    FEditorItems->addAction(item);
+    FEditorsMenu->insertAction(items.value(0), item);
+    connect(item, &QAction::triggered, this, [this, item] { ChooseListedEditor(item); });
+    return item;
+}
+
+void TfrVarMemo::ChooseNewEditor() {
+    const auto id = SelectOleClass(window());
+    if (!id)
+        return;
+    const std::string entry = ClassIdToString(*id);
+    TStringArray list = ReadOleEditorList();
+    QAction* item = nullptr;
+    // A class listed already keeps its one place and item.
+    if (InArray(entry, list)) {
+        for (QAction* a : FEditorItems->actions())
+            if (platform::SameTextAscii(a->data().toString().toStdString(), entry))
+                item = a;
+    } else {
+        ArrayInsert(entry, 0, list);
+        WriteOleEditorList(list);
+    }
+    SetCurrentOleEditor(entry);
+    if (!item)
+        item = AddEditorItem(entry, *id, true);
+    item->setChecked(true);
+    if (FMenuTag != -1)
+        EditInDocumentEditor(FMenuTag, *id);
+}
+
+void TfrVarMemo::ChooseListedEditor(QAction* item) {
+    item->setChecked(true);
+    const std::string entry = item->data().toString().toStdString();
+    SetCurrentOleEditor(entry);
+    if (FMenuTag != -1)
+        EditInDocumentEditor(FMenuTag, ReadClassId(entry));
+}
+
+void TfrVarMemo::EditInDocumentEditor(int index, std::optional<QUuid> id) {
+    if (!id)
+        id = ReadClassId(CurrentOleEditor());
+    TXMLTreeItem* pack = FPacks ? FPacks->GetPack(index) : nullptr;
+    const TXMLTreeItem* item = FindItem(pack, FPath);
+    TfrTextEditor* editor = Editor(index);
+    // Only a text the pack holds can come back into it.
+    if (!id || !item || item->GetCount() > 0 || !editor)
+        return;
+    const unsigned lcid = pack->GetLCID();
+    const QString locale =
+        lcid ? QString::fromStdString(platform::LocaleNameOfLCID(lcid)) : QString();
+    QString result;
+    if (!EditTextWithOle(*id, DisplayText(item->GetText()), result, locale, window()))
+        return;
+    // The text field keeps line breaks as single characters.
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    editor->SetTextAsTyped(result); // stored as typed, its review ended
+    if (editor->Memo()->isVisible() && editor->Memo()->isEnabled())
+        editor->FocusText();
 }
 
 } // namespace lx::editor
