@@ -25,6 +25,9 @@ namespace lx::editor {
 LX_RESOURCESTRING(sDocBold, "Полужирный");
 LX_RESOURCESTRING(sDocItalic, "Курсив");
 LX_RESOURCESTRING(sDocUnderline, "Подчёркнутый");
+LX_RESOURCESTRING(sDocBoldShort, "Ж");
+LX_RESOURCESTRING(sDocItalicShort, "К");
+LX_RESOURCESTRING(sDocUnderlineShort, "Ч");
 LX_RESOURCESTRING(sDocFind, "Найти...");
 LX_RESOURCESTRING(sDocReplace, "Заменить...");
 LX_RESOURCESTRING(sDocFindLabel, "Найти:");
@@ -67,13 +70,22 @@ TRichTextDocument::TRichTextDocument(QWidget* parent) : TOleObject(parent) {
         format.setFontPointSize(size);
         FEdit->mergeCurrentCharFormat(format);
     });
-    auto addStyle = [this](const QString& name, const QString& text, const QKeySequence& key,
-                           auto apply) {
-        QAction* a = FTools->addAction(text);
+    // The style buttons show their letter in their style; the tool tip names them.
+    auto addStyle = [this](const QString& name, const QString& letter, const QString& hint,
+                           const QKeySequence& key, auto apply) {
+        QAction* a = FTools->addAction(letter);
         a->setObjectName(name);
+        a->setToolTip(hint);
         a->setCheckable(true);
         a->setShortcut(key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QTextCharFormat sample;
+        apply(sample, true);
+        QFont look = a->font();
+        look.setBold(sample.fontWeight() >= QFont::Bold);
+        look.setItalic(sample.fontItalic());
+        look.setUnderline(sample.fontUnderline());
+        a->setFont(look);
         connect(a, &QAction::triggered, this, [this, apply](bool on) {
             QTextCharFormat format;
             apply(format, on);
@@ -82,13 +94,14 @@ TRichTextDocument::TRichTextDocument(QWidget* parent) : TOleObject(parent) {
         return a;
     };
     QAction* bold = addStyle(
-        QStringLiteral("actBold"), sDocBold(), QKeySequence::Bold,
+        QStringLiteral("actBold"), sDocBoldShort(), sDocBold(), QKeySequence::Bold,
         [](QTextCharFormat& f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
-    QAction* italic = addStyle(QStringLiteral("actItalic"), sDocItalic(), QKeySequence::Italic,
-                               [](QTextCharFormat& f, bool on) { f.setFontItalic(on); });
-    QAction* underline =
-        addStyle(QStringLiteral("actUnderline"), sDocUnderline(), QKeySequence::Underline,
-                 [](QTextCharFormat& f, bool on) { f.setFontUnderline(on); });
+    QAction* italic =
+        addStyle(QStringLiteral("actItalic"), sDocItalicShort(), sDocItalic(), QKeySequence::Italic,
+                 [](QTextCharFormat& f, bool on) { f.setFontItalic(on); });
+    QAction* underline = addStyle(QStringLiteral("actUnderline"), sDocUnderlineShort(),
+                                  sDocUnderline(), QKeySequence::Underline,
+                                  [](QTextCharFormat& f, bool on) { f.setFontUnderline(on); });
     connect(FEdit, &QTextEdit::currentCharFormatChanged, this,
             [bold, italic, underline](const QTextCharFormat& f) {
                 bold->setChecked(f.fontWeight() >= QFont::Bold);

@@ -32,7 +32,7 @@
 namespace lx::editor {
 
 LX_RESOURCESTRING(sOleOpenInProgram,
-                  "Текст открыт в программе %s. Закройте программу, чтобы вернуть текст.");
+                  "Текст открыт в программе «%s». Закройте программу, чтобы вернуть текст.");
 LX_RESOURCESTRING(sOleCannotStart, "Не удалось запустить программу %s: %s");
 LX_RESOURCESTRING(sOleProgramFailed, "Программа %s завершилась с ошибкой (%s). Текст не изменён.");
 LX_RESOURCESTRING(sOleCannotRead, "Не удалось прочитать файл %s: %s. Текст не изменён.");
@@ -219,9 +219,14 @@ TOleContainer::TOleContainer(QWidget* parent) : QWidget(parent) {
 bool TOleContainer::CreateObject(const QUuid& id) {
     FServer = GetOleLocalServer(id);
     if (IsExternal()) {
-        const QString program = QProcess::splitCommand(QString::fromStdString(FServer)).value(0);
-        FNote->setText(
-            FillText(sOleOpenInProgram(), {QFileInfo(program).fileName().toStdString()}));
+        // The user knows the program by the class's name; the command's
+        // first word may be no more than an interpreter.
+        std::string name = GetOleClassName(id);
+        if (name.empty())
+            name = QFileInfo(QProcess::splitCommand(QString::fromStdString(FServer)).value(0))
+                       .fileName()
+                       .toStdString();
+        FNote->setText(FillText(sOleOpenInProgram(), {name}));
         FNote->show();
         return true;
     }
@@ -551,6 +556,7 @@ std::optional<QUuid> SelectOleClass(QWidget* parent) {
     QObject::connect(fromFile, &QRadioButton::toggled, classes,
                      [classes](bool on) { classes->setEnabled(!on); });
     row->addWidget(box);
+    dialog.resize(620, 320);
     if (dialog.exec() != QDialog::Accepted || !createNew->isChecked() || !classes->currentItem())
         return std::nullopt;
     return classes->currentItem()->data(Qt::UserRole).toUuid();

@@ -191,7 +191,7 @@ sEditorDocumentHint	Edit the text in a document editor
 sMemoSelectEditor	Choose OLE editor...
 sRichTextDocumentName	GlotrixEd formatted document
 sWordDocumentName	GlotrixEd word processor document
-sOleOpenInProgram	The text is open in the program %s. Close the program to take the text back.
+sOleOpenInProgram	The text is open in the program “%s”. Close the program to take the text back.
 sOleCannotStart	The program %s could not be started: %s
 sOleProgramFailed	The program %s ended with an error (%s). The text was not changed.
 sOleCannotRead	The file %s could not be read: %s. The text was not changed.
@@ -207,6 +207,9 @@ sInsertObjectType	Object Type:
 sDocBold	Bold
 sDocItalic	Italic
 sDocUnderline	Underline
+sDocBoldShort	B
+sDocItalicShort	I
+sDocUnderlineShort	U
 sDocFind	Find...
 sDocReplace	Replace...
 sDocFindLabel	Find:

@@ -361,6 +361,7 @@ TEST_F(Documents, CancelStopsTheExternalProgram) {
         auto* note = d->findChild<QLabel*>("lblExternal");
         ASSERT_NE(note, nullptr);
         EXPECT_TRUE(note->isVisible());
+        EXPECT_TRUE(note->text().contains(QString::fromStdString(GetOleClassName(kClassA))));
         EXPECT_FALSE(d->findChild<QPushButton*>("btnOk")->isEnabled());
         WaitUntil([&] { return !test::TempDir::Read(pidFile).empty(); });
         Click(d, "btnCancel");
