@@ -22,7 +22,9 @@
 #include <QCheckBox>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -75,6 +77,37 @@ Qt::LayoutDirection DirectionOf(unsigned lcid) {
         locale.empty() ? Qt::LeftToRight : QLocale(QString::fromStdString(locale)).textDirection();
     known.emplace(lcid, d);
     return d;
+}
+
+// The editors menu gives its pictures room for the tick and the icon.
+class TEditorsMenuStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize)
+            return 32;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+// A 32 x 16 picture: the tick (when ticked) and 16 pixels further the icon.
+QIcon TickedIcon(const QIcon& icon, bool ticked) {
+    QPixmap picture(32, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    if (ticked) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(32, 32, 32), 2));
+        const QPointF tick[] = {{3, 8}, {6, 12}, {12, 4}};
+        painter.drawPolyline(tick, 3);
+    }
+    if (!icon.isNull())
+        icon.paint(&painter, QRect(16, 0, 16, 16));
+    painter.end();
+    QIcon both;
+    both.addPixmap(picture, QIcon::Normal, QIcon::Off);
+    both.addPixmap(picture, QIcon::Normal, QIcon::On);
+    return both;
 }
 
 QFont ToQFont(const TPackFont& f) {
@@ -456,6 +489,9 @@ QMenu* TfrVarMemo::EditorsMenu() {
 // ticked; entries that are no class identifier get no item.
 void TfrVarMemo::BuildEditorsMenu() {
     FEditorsMenu = new QMenu(this);
+    auto* style = new TEditorsMenuStyle;
+    style->setParent(FEditorsMenu);
+    FEditorsMenu->setStyle(style);
     FEditorsMenu->setObjectName(QStringLiteral("pmenuEditors"));
     FEditorItems = new QActionGroup(FEditorsMenu);
     FEditorItems->setExclusive(true);
@@ -475,10 +511,14 @@ void TfrVarMemo::BuildEditorsMenu() {
 // choice names the editor the user saw, whatever entries the menu skipped.
 QAction* TfrVarMemo::AddEditorItem(const std::string& entry, const QUuid& id, bool checked) {
     const QList<QAction*> items = FEditorsMenu->actions();
-    auto* item = new QAction(GetOleClassIcon(id),
-                             ShownAsIs(QString::fromStdString(GetOleClassName(id))), FEditorsMenu);
+    auto* item = new QAction(ShownAsIs(QString::fromStdString(GetOleClassName(id))), FEditorsMenu);
     item->setCheckable(true);
+    // The tick is drawn at the left of the item and the class's icon beside it.
+    const QIcon icon = GetOleClassIcon(id);
+    auto draw = [item, icon](bool on) { item->setIcon(TickedIcon(icon, on)); };
+    connect(item, &QAction::toggled, item, draw);
     item->setChecked(checked);
+    draw(checked);
     item->setData(QString::fromStdString(entry));
     FEditorItems->addAction(item);
     FEditorsMenu->insertAction(items.value(0), item);
