@@ -339,6 +339,14 @@ TEST_F(Documents, ExternalClassEditsATemporaryFile) {
     EXPECT_FALSE(EditTextWithOle(kClassB, "same", result));
     ASSERT_EQ(UI.Questions().size(), 1u);
     EXPECT_TRUE(UI.Questions()[0].Text.contains("/no/such/program"));
+    // A class with a name but neither a program nor a factory opens nothing.
+    const QUuid nameOnly(QStringLiteral("{CCCCCCCC-2222-3333-4444-555555555555}"));
+    Register(nameOnly, "Name only");
+    UI.Forget();
+    UI.Expect(host::TMsgResult::Ok);
+    EXPECT_FALSE(EditTextWithOle(nameOnly, "same", result));
+    ASSERT_EQ(UI.Questions().size(), 1u);
+    EXPECT_TRUE(UI.Questions()[0].Text.contains(QString::fromStdString(ClassIdToString(nameOnly))));
 }
 
 TEST_F(Documents, ExternalClassOfHTMLGetsAndGivesHTML) {
@@ -560,6 +568,11 @@ TEST_F(EditorsMenu, EditedTextIsStoredAsTyped) {
     EXPECT_FALSE(Browser.GetNeedToChange("LANG_TITLE", "ENU"));
     EXPECT_TRUE(Browser.GetNeedToChange("LANG_TITLE", "DEU"));
     EXPECT_EQ(Memo->EditorsMenuTag(), 1);
+    // The focus entering a language's editor makes the menu serve that language.
+    Memo->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Memo.get()));
+    Editor(0)->FocusText();
+    EXPECT_EQ(Memo->EditorsMenuTag(), 0);
 
     // Without a current editor, or with one that is no identifier, nothing opens.
     for (const char* current : {"", "Word.Document"}) {
