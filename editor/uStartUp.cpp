@@ -1,5 +1,6 @@
 #include "uStartUp.h"
 
+#include "editor/uOleClasses.h"
 #include "engine/uIni.h"
 #include "ide/uLXConnection.h"
 #include "runtime/host/uHostUI.h"
@@ -120,12 +121,15 @@ int RunEditor(int argc, char** argv, const std::function<void(TfMain&)>& started
     std::vector<std::string> args(argv, argv + argc);
     const TEntryRequest entry = ParseEntryRequest(args);
     if (entry.Silent) {
-        if (entry.Reg && !ide::RegisterLXServer()) {
+        // The editor's own document classes are registered with it.
+        if (entry.Reg && (!ide::RegisterLXServer() || !RegisterDocumentClasses())) {
             std::fprintf(stderr, "GlotrixEd: Error creating system registry entry\n");
             return 1;
         }
-        if (entry.Unreg)
+        if (entry.Unreg) {
             ide::UnRegisterLXServer();
+            UnregisterDocumentClasses();
+        }
         return 0;
     }
     PackAccessGranted() = false;

@@ -187,6 +187,39 @@ sSearchStop	Stop
 sStatistics	%d variables to edit in all
 sEditorMarkHint	Mark the element as needing translation later...
 sEditorNeedsEditing	The value of this variable needs editing in other packs
+sEditorDocumentHint	Edit the text in a document editor
+sMemoSelectEditor	Choose OLE editor...
+sRichTextDocumentName	GlotrixEd formatted document
+sWordDocumentName	GlotrixEd word processor document
+sOleOpenInProgram	The text is open in the program “%s”. Close the program to take the text back.
+sOleCannotStart	The program %s could not be started: %s
+sOleProgramFailed	The program %s ended with an error (%s). The text was not changed.
+sOleCannotRead	The file %s could not be read: %s. The text was not changed.
+sOleCannotWrite	The file %s could not be written: %s
+sOleExitCode	exit code %s
+sOleNotUtf8	the file is not in UTF-8
+sOleTooLarge	the file is too large
+sOleUnknownClass	The document editor %s was not found.
+sInsertObjectCaption	Insert Object
+sInsertObjectNew	Create New
+sInsertObjectFromFile	Create from File
+sInsertObjectType	Object Type:
+sDocBold	Bold
+sDocItalic	Italic
+sDocUnderline	Underline
+sDocBoldShort	B
+sDocItalicShort	I
+sDocUnderlineShort	U
+sDocFind	Find...
+sDocReplace	Replace...
+sDocFindLabel	Find:
+sDocReplaceLabel	Replace with:
+sDocFindNext	Find Next
+sDocReplaceOne	Replace
+sDocReplaceAll	Replace All
+sDocNoSuggestions	No suggestions
+sDocNoDictionary	No dictionary for spell checking
+sDocSpelling	Spelling: %s
 sMemoDeleteTextQ	Do you really want to delete the text of the variable [%s] from the language pack [%s]
 sMemoTextWouldBeLost	The variable [%s] of the language pack [%s] holds text. Adding the variable [%s] would make it a folder, and that text would be lost.
 sNameNoteAdd	Attention! To add a variable with this name, press <Add>

@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -53,7 +54,13 @@ bool TRegistry::WriteString(TRootKey root, const std::string& key, const std::st
     const auto folder = std::filesystem::path(FFileName).parent_path();
     if (!folder.empty())
         std::filesystem::create_directories(folder, ec);
-    return TIniFile(FFileName).WriteString(Section(root, key), value, data);
+    // The file reader takes one pair of enclosing quotes off a value, so a
+    // value that starts and ends with a quote (a quoted program path with a
+    // quoted argument) gets one more pair to come back as written.
+    const bool enclosed = data.size() >= 2 && (data.front() == '"' || data.front() == '\'') &&
+                          data.back() == data.front();
+    return TIniFile(FFileName).WriteString(Section(root, key), value,
+                                           enclosed ? data.front() + data + data.back() : data);
 }
 
 bool TRegistry::DeleteValue(TRootKey root, const std::string& key, const std::string& value) {
@@ -78,6 +85,23 @@ bool TRegistry::KeyExists(TRootKey root, const std::string& key) const {
 
 std::vector<std::string> TRegistry::ValueNames(TRootKey root, const std::string& key) const {
     return TIniFile(FFileName).KeyNames(Section(root, key));
+}
+
+std::vector<std::string> TRegistry::SubKeyNames(TRootKey root, const std::string& key) const {
+    const std::string prefix = UpperCaseAscii(Section(root, key)) + "\\";
+    std::vector<std::string> names;
+    for (const auto& name : TIniFile(FFileName).SectionNames()) {
+        if (name.size() <= prefix.size() || UpperCaseAscii(name).rfind(prefix, 0) != 0)
+            continue;
+        std::string sub = name.substr(prefix.size());
+        sub = sub.substr(0, sub.find('\\'));
+        const bool seen = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+            return UpperCaseAscii(n) == UpperCaseAscii(sub);
+        });
+        if (!sub.empty() && !seen)
+            names.push_back(sub);
+    }
+    return names;
 }
 
 } // namespace lx::platform

@@ -31,6 +31,8 @@ public:
     bool DeleteKey(TRootKey root, const std::string& key);
     bool KeyExists(TRootKey root, const std::string& key) const;
     std::vector<std::string> ValueNames(TRootKey root, const std::string& key) const;
+    /// The names of the keys directly below `key`, in the order the file holds them.
+    std::vector<std::string> SubKeyNames(TRootKey root, const std::string& key) const;
 
     const std::string& FileName() const { return FFileName; }
 

@@ -15,6 +15,7 @@ PACKAGES=(
     clang libclang-rt-14-dev
     clang-format
     libcurl4-openssl-dev python3-pyftpdlib
+    libhunspell-dev hunspell-en-us hunspell-ru
     file lintian desktop-file-utils appstream libxml2-utils shared-mime-info libglib2.0-bin
 )
 

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -19,6 +20,7 @@
 namespace lx::editor {
 
 LX_RESOURCESTRING(sEditorMarkHint, "Пометить элемент, как требующий последующего перевода...");
+LX_RESOURCESTRING(sEditorDocumentHint, "Редактировать текст в редакторе документов");
 LX_RESOURCESTRING(sEditorNeedsEditing,
                   "Необходимо редактирование значение этой переменной в других пакетах");
 LX_RESOURCESTRING(sEditorUnstorable, "Кодировка %s не сохранит: %s");
@@ -80,6 +82,14 @@ TfrTextEditor::TfrTextEditor(QWidget* parent) : QWidget(parent) {
     FMark->setObjectName(QStringLiteral("ToolButton2"));
     FMark->setAutoRaise(true);
     FMark->setText(QStringLiteral("!"));
+    FEditorButton = new QToolButton(FCtrlPanel);
+    FEditorButton->setObjectName(QStringLiteral("ToolButton3"));
+    FEditorButton->setAutoRaise(true);
+    FEditorButton->setText(QStringLiteral("…"));
+    FEditorButton->setPopupMode(QToolButton::MenuButtonPopup);
+    FEditorButton->setFocusPolicy(Qt::NoFocus);
+    FEditorButton->setEnabled(false); // until the pack holds the variable
+    FEditorButton->installEventFilter(this);
     FUnstorable = new QLabel(FCtrlPanel);
     FUnstorable->setObjectName(QStringLiteral("lblUnstorable"));
     FUnstorable->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
@@ -98,6 +108,7 @@ TfrTextEditor::TfrTextEditor(QWidget* parent) : QWidget(parent) {
     strip->addWidget(FInconsistent, 1);
     strip->addWidget(FUnstorable);
     strip->addWidget(FMark);
+    strip->addWidget(FEditorButton);
     column->addWidget(FCtrlPanel);
     FMainPanel = new TMainPanel(this, FFrame, FMemo);
     column->addWidget(FMainPanel, 1);
@@ -106,6 +117,10 @@ TfrTextEditor::TfrTextEditor(QWidget* parent) : QWidget(parent) {
     connect(FMark, &QToolButton::clicked, this, [this] {
         if (OnMarkClick)
             OnMarkClick(FIndex);
+    });
+    connect(FEditorButton, &QToolButton::clicked, this, [this] {
+        if (OnEditorClick)
+            OnEditorClick(FIndex);
     });
     connect(FMemo, &QPlainTextEdit::textChanged, this, [this] {
         if (!FSetting && OnTextChange)
@@ -126,7 +141,9 @@ void TfrTextEditor::Setup(int index, bool enabled, const QString& caption, const
     captionColours.setColor(QPalette::ButtonText, needsReview ? Qt::red : Qt::black);
     FCheck->setPalette(captionColours);
     FFrame->setVisible(needsReview);
+    FEditorButton->setEnabled(exists);
     FMark->setToolTip(sEditorMarkHint());
+    FEditorButton->setToolTip(sEditorDocumentHint());
     FMarkLabel->setText(sEditorNeedsEditing());
     FMemo->setFont(font);
     FSetting = true;
@@ -204,8 +221,17 @@ void TfrTextEditor::CheckClicked() {
     // Once the variable exists in the pack, the setting may forbid taking it out.
     if (checked && ReadBoolSetting("settings", kDisableDeletionKey, true))
         FCheck->setEnabled(false);
+    FEditorButton->setEnabled(checked);
     if (checked)
         FMemo->setFocus();
+}
+
+void TfrTextEditor::SetEditorsMenu(QMenu* menu) {
+    FEditorButton->setMenu(menu);
+}
+
+void TfrTextEditor::SetTextAsTyped(const QString& text) {
+    FMemo->setPlainText(text); // reported by textChanged, as typing is
 }
 
 void TfrTextEditor::ClearText() {
@@ -215,6 +241,10 @@ void TfrTextEditor::ClearText() {
 }
 
 bool TfrTextEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FEditorButton && OnEditorMenuTarget &&
+        (event->type() == QEvent::Enter || event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::ContextMenu))
+        OnEditorMenuTarget(FIndex);
     if (watched == FMarkLabel && event->type() == QEvent::MouseButtonRelease && OnMarkClick) {
         OnMarkClick(FIndex);
         return true;

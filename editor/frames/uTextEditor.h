@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QToolButton;
 
@@ -66,6 +67,12 @@ public:
     void ClearText();
     void FocusText();
     void FocusCheck();
+    /// The drop-down menu of document editors beside the button that opens
+    /// the text in the current one.
+    void SetEditorsMenu(QMenu* menu);
+    QToolButton* EditorButton() const { return FEditorButton; }
+    /// Shows `text` as the text typed: it is reported like typing.
+    void SetTextAsTyped(const QString& text);
     QCheckBox* Check() const { return FCheck; }
     QPlainTextEdit* Memo() const { return FMemo; }
 
@@ -76,6 +83,11 @@ public:
     std::function<void(int index, bool& checked, const QString& caption)> OnCheck;
     /// The review button.
     std::function<void(int index)> OnMarkClick;
+    /// The document editor button: open the text in the current editor.
+    std::function<void(int index)> OnEditorClick;
+    /// The pointer came over the document editor button or asked for its
+    /// menu: a choice in the menu is for this language.
+    std::function<void(int index)> OnEditorMenuTarget;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,6 +103,7 @@ private:
     QLabel* FUnstorable;
     QLabel* FInconsistent;
     QToolButton* FMark;
+    QToolButton* FEditorButton;
     QWidget* FMainPanel;
     QFrame* FFrame;
     QPlainTextEdit* FMemo;

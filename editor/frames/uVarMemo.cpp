@@ -3,6 +3,8 @@
 #include "editor/uPathSeparator.h"
 
 #include "editor/uLangPacks.h"
+#include "editor/uOLEEditor.h"
+#include "editor/uOleClasses.h"
 #include "editor/uVars.h"
 #include "engine/uConsistency.h"
 #include "engine/uEngine.h"
@@ -14,9 +16,15 @@
 #include "runtime/uResourceString.h"
 #include "uTextEditor.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -26,6 +34,7 @@ namespace lx::editor {
 
 LX_RESOURCESTRING(sMemoDeleteTextQ,
                   "Вы действительно хотите удалить текст переменную [%s] из языкового пакета [%s]");
+LX_RESOURCESTRING(sMemoSelectEditor, "Выбрать OLE редактор...");
 LX_RESOURCESTRING(
     sMemoTextWouldBeLost,
     "Переменная [%s] языкового пакета [%s] содержит текст. Добавление переменной [%s] "
@@ -68,6 +77,37 @@ Qt::LayoutDirection DirectionOf(unsigned lcid) {
         locale.empty() ? Qt::LeftToRight : QLocale(QString::fromStdString(locale)).textDirection();
     known.emplace(lcid, d);
     return d;
+}
+
+// The editors menu gives its pictures room for the tick and the icon.
+class TEditorsMenuStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize)
+            return 32;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+// A 32 x 16 picture: the tick (when ticked) and 16 pixels further the icon.
+QIcon TickedIcon(const QIcon& icon, bool ticked) {
+    QPixmap picture(32, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    if (ticked) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(32, 32, 32), 2));
+        const QPointF tick[] = {{3, 8}, {6, 12}, {12, 4}};
+        painter.drawPolyline(tick, 3);
+    }
+    if (!icon.isNull())
+        icon.paint(&painter, QRect(16, 0, 16, 16));
+    painter.end();
+    QIcon both;
+    both.addPixmap(picture, QIcon::Normal, QIcon::Off);
+    both.addPixmap(picture, QIcon::Normal, QIcon::On);
+    return both;
 }
 
 QFont ToQFont(const TPackFont& f) {
@@ -184,6 +224,9 @@ TfrTextEditor* TfrVarMemo::EnsureEditor(int index) {
             CheckChanged(i, checked);
         };
         editor->OnMarkClick = [this](int i) { AskReviewLanguages(i); };
+        editor->OnEditorClick = [this](int i) { EditInDocumentEditor(i); };
+        editor->OnEditorMenuTarget = [this](int i) { FMenuTag = i; };
+        editor->SetEditorsMenu(EditorsMenu());
     }
     return editor;
 }
@@ -264,6 +307,12 @@ void TfrVarMemo::ApplyHeights() {
 }
 
 void TfrVarMemo::FocusMoved(QWidget* now) {
+    // The editors menu serves the language last entered.
+    for (QWidget* w = now; w && w != this && isAncestorOf(w); w = w->parentWidget())
+        if (auto* editor = qobject_cast<TfrTextEditor*>(w)) {
+            FMenuTag = editor->Index();
+            break;
+        }
     if (!FCompact || !now || !isAncestorOf(now))
         return; // leaving the panel keeps the language last edited open
     for (QWidget* w = now; w && w != this; w = w->parentWidget())
@@ -428,6 +477,108 @@ void TfrVarMemo::AskReviewLanguages(int index) {
         return;
     if (editor::AskReviewLanguages(*FPacks, *FBrowser, index, FPath, FSelectSeveral))
         Refresh();
+}
+
+QMenu* TfrVarMemo::EditorsMenu() {
+    if (!FEditorsMenu)
+        BuildEditorsMenu();
+    return FEditorsMenu;
+}
+
+// The listed editors in list order above the separator, the current one
+// ticked; entries that are no class identifier get no item.
+void TfrVarMemo::BuildEditorsMenu() {
+    FEditorsMenu = new QMenu(this);
+    auto* style = new TEditorsMenuStyle;
+    style->setParent(FEditorsMenu);
+    FEditorsMenu->setStyle(style);
+    FEditorsMenu->setObjectName(QStringLiteral("pmenuEditors"));
+    FEditorItems = new QActionGroup(FEditorsMenu);
+    FEditorItems->setExclusive(true);
+    QAction* separator = FEditorsMenu->addSeparator();
+    separator->setObjectName(QStringLiteral("N1"));
+    FSelectEditor = FEditorsMenu->addAction(sMemoSelectEditor());
+    FSelectEditor->setObjectName(QStringLiteral("miSelectEditor"));
+    connect(FSelectEditor, &QAction::triggered, this, [this] { ChooseNewEditor(); });
+    const TStringArray list = ReadOleEditorList();
+    const std::string current = CurrentOleEditor();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (const auto id = ReadClassId(*it))
+            AddEditorItem(*it, *id, *it == current);
+}
+
+// A new item at the top of the menu. It remembers its own list entry, so a
+// choice names the editor the user saw, whatever entries the menu skipped.
+QAction* TfrVarMemo::AddEditorItem(const std::string& entry, const QUuid& id, bool checked) {
+    const QList<QAction*> items = FEditorsMenu->actions();
+    auto* item = new QAction(ShownAsIs(QString::fromStdString(GetOleClassName(id))), FEditorsMenu);
+    item->setCheckable(true);
+    // The tick is drawn at the left of the item and the class's icon beside it.
+    const QIcon icon = GetOleClassIcon(id);
+    auto draw = [item, icon](bool on) { item->setIcon(TickedIcon(icon, on)); };
+    connect(item, &QAction::toggled, item, draw);
+    item->setChecked(checked);
+    draw(checked);
+    item->setData(QString::fromStdString(entry));
+    FEditorItems->addAction(item);
+    FEditorsMenu->insertAction(items.value(0), item);
+    connect(item, &QAction::triggered, this, [this, item] { ChooseListedEditor(item); });
+    return item;
+}
+
+void TfrVarMemo::ChooseNewEditor() {
+    const auto id = SelectOleClass(window());
+    if (!id)
+        return;
+    const std::string entry = ClassIdToString(*id);
+    TStringArray list = ReadOleEditorList();
+    QAction* item = nullptr;
+    // A class listed already keeps its one place and item.
+    if (InArray(entry, list)) {
+        for (QAction* a : FEditorItems->actions())
+            if (platform::SameTextAscii(a->data().toString().toStdString(), entry))
+                item = a;
+    } else {
+        ArrayInsert(entry, 0, list);
+        WriteOleEditorList(list);
+    }
+    SetCurrentOleEditor(entry);
+    if (!item)
+        item = AddEditorItem(entry, *id, true);
+    item->setChecked(true);
+    if (FMenuTag != -1)
+        EditInDocumentEditor(FMenuTag, *id);
+}
+
+void TfrVarMemo::ChooseListedEditor(QAction* item) {
+    item->setChecked(true);
+    const std::string entry = item->data().toString().toStdString();
+    SetCurrentOleEditor(entry);
+    if (FMenuTag != -1)
+        EditInDocumentEditor(FMenuTag, ReadClassId(entry));
+}
+
+void TfrVarMemo::EditInDocumentEditor(int index, std::optional<QUuid> id) {
+    if (!id)
+        id = ReadClassId(CurrentOleEditor());
+    TXMLTreeItem* pack = FPacks ? FPacks->GetPack(index) : nullptr;
+    const TXMLTreeItem* item = FindItem(pack, FPath);
+    TfrTextEditor* editor = Editor(index);
+    // Only a text the pack holds can come back into it.
+    if (!id || !item || item->GetCount() > 0 || !editor)
+        return;
+    const unsigned lcid = pack->GetLCID();
+    const QString locale =
+        lcid ? QString::fromStdString(platform::LocaleNameOfLCID(lcid)) : QString();
+    QString result;
+    if (!EditTextWithOle(*id, DisplayText(item->GetText()), result, locale, window()))
+        return;
+    // The text field keeps line breaks as single characters.
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    editor->SetTextAsTyped(result); // stored as typed, its review ended
+    if (editor->Memo()->isVisible() && editor->Memo()->isEnabled())
+        editor->FocusText();
 }
 
 } // namespace lx::editor

@@ -9,10 +9,16 @@
 #include "editor/uTypes.h"
 
 #include <QScrollArea>
+#include <QUuid>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+class QAction;
+class QActionGroup;
+class QMenu;
 
 namespace lx::editor {
 
@@ -48,10 +54,23 @@ public:
     /// The editor of pack `index`, once it was shown.
     TfrTextEditor* Editor(int index) const;
 
+    /// The document editors menu (built when the first language editor is
+    /// made): the listed editors, the current one ticked, then "choose".
+    QMenu* EditorsMenu();
+    /// The language a choice in the menu is for (-1: none yet).
+    int EditorsMenuTag() const { return FMenuTag; }
+    /// Opens the text of pack `index` in the document editor `id` (the
+    /// current one when none is given) and stores what comes back.
+    void EditInDocumentEditor(int index, std::optional<QUuid> id = std::nullopt);
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void BuildEditorsMenu();
+    QAction* AddEditorItem(const std::string& entry, const QUuid& id, bool checked);
+    void ChooseNewEditor();
+    void ChooseListedEditor(QAction* item);
     void FocusMoved(QWidget* now);
     void ApplyHeights();
     void PlaceModel(int model);
@@ -75,6 +94,10 @@ private:
     bool FCompact = false;
     int FLines = 0;
     int FTopMargin = 0;
+    QMenu* FEditorsMenu = nullptr; // pmenuEditors
+    QAction* FSelectEditor = nullptr;
+    QActionGroup* FEditorItems = nullptr;
+    int FMenuTag = -1;
 };
 
 /// How tall the language editors are (main.ini [editors]): Compact "true"

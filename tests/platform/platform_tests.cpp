@@ -199,6 +199,24 @@ TEST_F(TempDirTest, RegistryKeysAsSections) {
     unsetenv("XDG_CONFIG_HOME");
 }
 
+// Values come back exactly as written, quotes at both ends included (a
+// quoted program with a quoted argument), and sub-keys list once each.
+TEST_F(TempDirTest, RegistryValuesRoundTripAndSubKeysList) {
+    TRegistry reg;
+    const auto HKLM = TRootKey::HKEY_LOCAL_MACHINE;
+    for (const std::string v : {"\"/opt/my editor\" \"%1\"", "'a'", "\"", "\"x", "plain"}) {
+        ASSERT_TRUE(reg.WriteString(HKLM, "SOFTWARE\\Classes\\X", "@", v));
+        EXPECT_EQ(reg.ReadString(HKLM, "SOFTWARE\\Classes\\X", "@").value_or("-"), v);
+    }
+    reg.WriteString(HKLM, "SOFTWARE\\Classes\\CLSID\\{B}\\ProgID", "@", "b");
+    reg.WriteString(HKLM, "SOFTWARE\\Classes\\CLSID\\{A}", "@", "a");
+    reg.WriteString(HKLM, "SOFTWARE\\Classes\\CLSID\\{b}", "@", "b");
+    EXPECT_EQ(reg.SubKeyNames(HKLM, "SOFTWARE\\Classes\\CLSID"),
+              (std::vector<std::string>{"{B}", "{A}"}));
+    EXPECT_EQ(reg.SubKeyNames(HKLM, "SOFTWARE\\Classes"), (std::vector<std::string>{"X", "CLSID"}));
+    EXPECT_TRUE(reg.SubKeyNames(HKLM, "SOFTWARE\\Nothing").empty());
+}
+
 TEST(Locales, IdentifiersNamesAndAbbreviations) {
     EXPECT_EQ(LocaleNameOfLCID(1033), "en_US");
     EXPECT_EQ(EnglishDisplayNameOfLCID(1033), "English (United States)");
