@@ -287,6 +287,15 @@ TEST_F(DesignerTest, TheResourceStringsEditorBuildsTheExampleAndListsItsStrings)
     for (const char* f :
          {"fGreeter.ui", "main.cpp", "greeter.lxres", "lang/RUS.lng", "lang/ENU.lng"})
         fs::copy_file(example / f, project / f);
+    // The component takes the project's own pack (the application's pack
+    // folder lies beside a program this small build does not make).
+    std::string form = lx::test::TempDir::Read((project / "fGreeter.ui").string());
+    const std::string anchor = "<widget class=\"lx::TLXResource\" name=\"lxResource\">";
+    ASSERT_NE(form.find(anchor), std::string::npos);
+    form.insert(form.find(anchor) + anchor.size(),
+                "<property name=\"FileName\"><string notr=\"true\">" +
+                    (project / "lang/RUS.lng").string() + "</string></property>");
+    Dir.Write("res/fGreeter.ui", form);
     Dir.Write("res/build/CMakeLists.txt", R"(cmake_minimum_required(VERSION 3.16)
 project(greeter_strings CXX)
 set(table ${CMAKE_BINARY_DIR}/table.cpp)
