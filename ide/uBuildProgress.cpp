@@ -27,6 +27,7 @@ TfBuildProgress::TfBuildProgress(const QString& command, QWidget* parent) : QDia
     memOutput = new QPlainTextEdit(this);
     memOutput->setObjectName(QStringLiteral("memOutput"));
     memOutput->setReadOnly(true);
+    memOutput->setMaximumBlockCount(5000);
     memOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
     memOutput->setFont(QFont(QStringLiteral("monospace")));
     layout->addWidget(memOutput, 1);
@@ -65,9 +66,17 @@ TBuildRun RunBuildCommand(const std::string& command, const std::string& folder,
         window->setWindowModality(Qt::ApplicationModal);
     }
     QEventLoop loop;
+    // A chatty build may print without end: the window and the kept output
+    // hold its latest part, which is where a failure is told.
+    constexpr std::size_t kKeep = 1 << 20;
+    auto keep = [&](const QByteArray& chunk) {
+        run.Output += chunk.toStdString();
+        if (run.Output.size() > 2 * kKeep)
+            run.Output.erase(0, run.Output.size() - kKeep);
+    };
     QObject::connect(&p, &QProcess::readyRead, [&] {
         const QByteArray chunk = p.readAll();
-        run.Output += chunk.toStdString();
+        keep(chunk);
         if (window)
             window->Append(chunk);
     });
@@ -94,7 +103,7 @@ TBuildRun RunBuildCommand(const std::string& command, const std::string& folder,
     if (p.state() != QProcess::NotRunning)
         loop.exec();
     p.waitForFinished(-1);
-    run.Output += p.readAll().toStdString();
+    keep(p.readAll());
     run.Succeeded = !run.Cancelled && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     return run;
 }

@@ -136,15 +136,29 @@ std::u16string Value(const std::string& file, const std::string& path) {
 }
 
 TEST_F(ResourcesTest, RefreshBuildsWithTheMapOnlyWhenNeededAndPutsTheOptionsBack) {
-    // A map from an earlier session that the repository does not know.
-    const std::string map = Dir.Write("proj/Demo.drc", "#define stale_sOld 99 /* old.cpp */\n");
+    // A map from an earlier session that the repository does not know, and a
+    // build that leaves none: the old map is not read.
+    const std::string map = Dir.Write("proj/Demo.drc", "#define main_sBye 1 /* main.cpp */\n");
+    SetBuild("mkdir -p out && cp ready/demo out/demo && echo built >> builds.log");
     TScriptedHostUI ui;
     ui.Expect(TMsgResult::Ok);
     TLexivaneEditor verbs(Res, Editor);
     verbs.ExecuteVerb(1); // refresh only: no dialog
-    ASSERT_EQ(ui.Questions().size(), 1u);
-    EXPECT_EQ(ui.Questions()[0].Text, U("Ресурсные строки обновлены."));
+    EXPECT_FALSE(fs::exists(map));
+    EXPECT_EQ(Res->Repository().DrcFileName, "");
+    // Bound by its text to its declaration, not to the constant the old map names.
+    EXPECT_EQ(Res->Repository().FindByID(1).Name, "sHello");
     EXPECT_EQ(Builds(), 1);
+
+    // With its map, built again: no map was known.
+    SetBuild(kCopyBuild);
+    Log.Events.clear();
+    Editor->PropertySets.clear();
+    ui.Expect(TMsgResult::Ok);
+    verbs.ExecuteVerb(1);
+    ASSERT_EQ(ui.Questions().size(), 2u);
+    EXPECT_EQ(ui.Questions()[1].Text, U("Ресурсные строки обновлены."));
+    EXPECT_EQ(Builds(), 2);
     EXPECT_EQ(Log.Events, (std::vector<std::string>{"before", "after ok"}));
     // During the build: its window and the detailed map; afterwards the old values.
     EXPECT_EQ(Log.Progress, "true");
@@ -153,7 +167,7 @@ TEST_F(ResourcesTest, RefreshBuildsWithTheMapOnlyWhenNeededAndPutsTheOptionsBack
     EXPECT_EQ(Option("MapFile"), "0");
     EXPECT_FALSE(Ide->GetActiveProject()->ProjectOptions()->GetModified());
     EXPECT_EQ(lx::test::TempDir::Read(Project).rfind("; the tests' project\n", 0), 0u);
-    // The stale map was replaced by the build's, which the repository now knows.
+    // The build's map is the project's now, and the repository knows it.
     EXPECT_EQ(Res->Repository().DrcFileName, map);
     EXPECT_EQ(lx::test::TempDir::Read(map),
               lx::test::TempDir::Read(Dir.File("proj/ready/demo.drc")));
@@ -166,13 +180,13 @@ TEST_F(ResourcesTest, RefreshBuildsWithTheMapOnlyWhenNeededAndPutsTheOptionsBack
     // Nothing changed since: the dialog's data comes without a build.
     ui.Expect(TMsgResult::Ok);
     verbs.ExecuteVerb(1);
-    EXPECT_EQ(Builds(), 1);
+    EXPECT_EQ(Builds(), 2);
     // A source newer than the program: built again.
     fs::last_write_time(Main,
                         fs::last_write_time(Dir.File("proj/out/demo")) + std::chrono::hours(1));
     ui.Expect(TMsgResult::Ok);
     verbs.ExecuteVerb(1);
-    EXPECT_EQ(Builds(), 2);
+    EXPECT_EQ(Builds(), 3);
 }
 
 TEST_F(ResourcesTest, AFailedOrCancelledBuildSaysWhyAndChangesNothing) {
