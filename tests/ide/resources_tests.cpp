@@ -330,6 +330,20 @@ TEST_F(ResourcesTest, TheDialogListsAUnitsStringsSortsAndChecksThemAndWritesTheP
         QTest::mouseClick(f->lbxResources->viewport(), Qt::LeftButton, {},
                           QPoint(5, r.center().y()));
         EXPECT_TRUE(f->IsRowChecked(RowOf(f, "sNew")));
+        // "Edit item" saves, hands the string to the editor program under its
+        // pack name, and shows the pack as the editor left it.
+        std::vector<std::string> handed;
+        f->HandOver = [&](TfrLXResEditor* frame, const std::string& pack, const std::string& item) {
+            handed = {pack, item};
+            return frame->SaveProc();
+        };
+        f->lbxResources->clearSelection();
+        f->lbxResources->topLevelItem(RowOf(f, "sBye"))->setSelected(true);
+        f->miEditItem->trigger();
+        EXPECT_EQ(handed, (std::vector<std::string>{Pack, "resourcestring_2"}));
+        EXPECT_EQ(Value(Pack, "resourcestring.2"), u"Bye");
+        EXPECT_TRUE(f->IsRowChecked(RowOf(f, "sBye")));
+        EXPECT_TRUE(f->IsRowChecked(RowOf(f, "sNew")));
         d->btnOk->click();
     });
     ASSERT_TRUE(CheckForNewResources(Res, false, Editor));
@@ -344,7 +358,7 @@ TEST_F(ResourcesTest, TheDialogListsAUnitsStringsSortsAndChecksThemAndWritesTheP
     ASSERT_NE(fresh.ID, 0);
     EXPECT_EQ(Value(Pack, "resourcestring.1"), u"Привет");
     EXPECT_EQ(Value(Pack, "resourcestring." + std::to_string(fresh.ID)), u"Not built yet");
-    EXPECT_EQ(Value(Pack, "resourcestring.2"), u"<missing>");
+    EXPECT_EQ(Value(Pack, "resourcestring.2"), u"Bye");
 }
 
 TEST(BuildOutput, TheLastLinesLeaveOutBlankOnes) {
