@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using namespace lx;
 using namespace lx::ide;
@@ -202,8 +204,8 @@ TEST_F(ResourcesTest, AFailedOrCancelledBuildSaysWhyAndChangesNothing) {
     } cases[] = {
         {"a failing build", "echo compiling; echo 'main.cpp:3: error: no sHello'; exit 2", false,
          "main.cpp:3: error: no sHello"},
-        {"a build cancelled in its window", "echo started; exec sleep 600", true,
-         "The build was cancelled."},
+        {"a build cancelled in its window", "sleep 600 & echo $! > child.pid; echo started; wait",
+         true, "The build was cancelled."},
         {"no build command", "", false, "names no build command"},
     };
     for (const Case& c : cases) {
@@ -240,6 +242,21 @@ TEST_F(ResourcesTest, AFailedOrCancelledBuildSaysWhyAndChangesNothing) {
         EXPECT_TRUE(Editor->PropertySets.empty());
         // The folder is free again.
         EXPECT_TRUE(CanAccessToPackage(Dir.File("proj/lang/")));
+        if (c.cancel) {
+            // What the build started ended with it.
+            std::string pid = lx::test::TempDir::Read(Dir.File("proj/child.pid"));
+            pid = pid.substr(0, pid.find('\n'));
+            auto running = [&] {
+                std::ifstream in("/proc/" + pid + "/stat");
+                const std::string text{std::istreambuf_iterator<char>(in), {}};
+                const auto close = text.rfind(')');
+                return close != std::string::npos && close + 2 < text.size() &&
+                       text[close + 2] != 'Z';
+            };
+            for (int i = 0; i < 100 && running(); ++i)
+                QTest::qWait(50);
+            EXPECT_FALSE(running()) << "the build's child " << pid << " survived the cancel";
+        }
     }
 }
 
