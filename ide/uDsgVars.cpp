@@ -89,7 +89,10 @@ std::string GetProjectDofFileName() {
 std::string GetProjectExeFileName() {
     if (!BorlandIDEServices())
         return RunTimeDesignServices().GetProjectExeFileName();
-    IOTAProject* p = GetActiveProject();
+    return GetProjectExeFileName(GetActiveProject());
+}
+
+std::string GetProjectExeFileName(IOTAProject* p) {
     if (!p)
         return {};
     std::string project = p->FileName();

@@ -33,5 +33,7 @@ std::string GetProjectDPRFileName();
 std::string GetProjectDofFileName();
 /// The program the active project builds (see uDsgProcInit.cpp).
 std::string GetProjectExeFileName();
+/// The program a given project builds (empty for none).
+std::string GetProjectExeFileName(IOTAProject* project);
 
 } // namespace lx::ide

@@ -7,6 +7,7 @@
 #include "ide/uLXConnection.h"
 #include "ide/uLXPropEditor.h"
 #include "ide/uLXPropFilter.h"
+#include "ide/uLXResourcesEditor.h"
 #include "ide/uResourceString.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -337,11 +338,58 @@ bool CheckForNewComponents(TXMLForm* formComp, QObject* newComponent, IOTAFormEd
     return result;
 }
 
-bool CheckForNewResources(TXMLResource* resComp, bool /*refreshOnly*/) {
+bool CheckForNewResources(TXMLResource* resComp, bool refreshOnly, IOTAFormEditor* designer) {
     if (!resComp)
         return false;
-    Ask(TMsgKind::Information, Text("sResEditorNotAvailable"), TMsgButtons::OK);
-    return false;
+    std::string file = resComp->GetManFileName();
+    if (file.empty() && resComp->IsRealyWorkAlone() &&
+        Ask(TMsgKind::Confirmation, Text("sXMLResFNNotAvailableQ"), TMsgButtons::YesNo) ==
+            TMsgResult::Yes) {
+        QString chosen;
+        if (SelectPackFile(chosen))
+            SetValue(designer, resComp, "FileName", chosen);
+        file = resComp->GetManFileName();
+    }
+    if (file.empty()) {
+        Ask(TMsgKind::Warning, Text("sXMLResFNNotAvailable"), TMsgButtons::OK);
+        return false;
+    }
+    const std::string folder = PackFolderOf(file);
+    if (CanAccessToPackage(folder)) {
+        SetEnterPointToPackage(folder);
+    } else if (Ask(TMsgKind::Warning, Text("sAccessViolation"), TMsgButtons::CancelIgnore) !=
+               TMsgResult::Ignore) {
+        return false;
+    }
+    const QStringList before = resComp->GetSRRepository();
+    bool result = false;
+    try {
+        result = SetAppResources(&resComp->Data(), &resComp->Repository(), refreshOnly, file);
+        if (result) {
+            if (CanAccessToPackage(folder))
+                resComp->Data().SaveToFile(file);
+            else
+                Ask(TMsgKind::Error, Text("sWriteViolation"), TMsgButtons::OK);
+        }
+    } catch (const std::exception& e) {
+        QString text = Text("sIOError");
+        text.replace(QLatin1String("%s"), QString::fromStdString(file));
+        host::HostUI().ShowMessage(text + QLatin1Char('\n') + QString::fromStdString(e.what()));
+        result = false;
+    }
+    // The repository is stored with the form: a refreshed one goes through
+    // the designer, so that the form is saved with it and the change can be
+    // undone; a failed run leaves it as it was.
+    const QStringList now = resComp->GetSRRepository();
+    if (!result) {
+        resComp->SetSRRepository(before);
+    } else if (now != before && designer) {
+        resComp->SetSRRepository(before);
+        designer->SetComponentProperty(resComp, "SRRepository", now);
+    }
+    if (CanAccessToPackage(folder))
+        SetExitPointToPackage(folder);
+    return result;
 }
 
 bool EditProjectLanguages(TXMLApp* app) {
@@ -565,9 +613,9 @@ void TLexivaneEditor::ExecuteVerb(int index) {
         }
     } else if (auto* res = qobject_cast<TXMLResource*>(FComponent)) {
         if (index == 0) {
-            if (CheckForNewResources(res, false))
+            if (CheckForNewResources(res, false, FDesigner))
                 Modified();
-        } else if (CheckForNewResources(res, true)) {
+        } else if (CheckForNewResources(res, true, FDesigner)) {
             Modified();
             Ask(TMsgKind::Information, Text("sRefreshComplete"), TMsgButtons::OK);
         } else {

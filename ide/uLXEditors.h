@@ -55,8 +55,12 @@ TXMLForm* FindXMLFormUp(QObject* component, const QObject* root = nullptr);
 /// values set on the way (the pack file, the pseudonyms).
 bool CheckForNewComponents(TXMLForm* formComp, QObject* newComponent,
                            IOTAFormEditor* designer = nullptr);
-/// The resource strings editor of a resource component.
-bool CheckForNewResources(TXMLResource* resComp, bool refreshOnly);
+/// The resource strings editor of a resource component (or, with
+/// `refreshOnly`, only its refresh) under the pack folder's lock; writes the
+/// pack when it is confirmed. The refreshed repository reaches the form
+/// through `designer` (may be null).
+bool CheckForNewResources(TXMLResource* resComp, bool refreshOnly,
+                          IOTAFormEditor* designer = nullptr);
 /// Hands the application's pack folder to the editor program.
 bool EditProjectLanguages(TXMLApp* app);
 

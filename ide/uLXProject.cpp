@@ -4,7 +4,8 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 
-#include <QProcess>
+#include "ide/uBuildProgress.h"
+#include "ide/uDsgVars.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -97,26 +98,68 @@ std::string TLXProjectFile::GetOptionValue(const std::string& name) const {
 void TLXProjectFile::SetOptionValue(const std::string& name, const std::string& value) {
     if (FFileName.empty())
         return;
-    if (GetOptionValue(name) == value)
+    const std::string old = GetOptionValue(name);
+    if (old == value)
         return;
-    if (platform::TIniFile(FFileName).WriteString("Project", name, value))
-        FModified = true;
+    if (!platform::TIniFile(FFileName).WriteString("Project", name, value))
+        return;
+    const std::string key = platform::UpperCaseAscii(name);
+    const auto it = FOriginal.find(key);
+    if (it == FOriginal.end())
+        FOriginal[key] = old;
+    else if (it->second == value)
+        FOriginal.erase(it);
+}
+
+bool TLXProjectFile::ShouldBuild() const {
+    std::error_code ec;
+    const std::string program = GetProjectExeFileName(const_cast<TLXProjectFile*>(this));
+    const auto built = fs::last_write_time(program, ec);
+    if (ec)
+        return true;
+    std::vector<std::string> inputs{GetLexivaneResFileName(FFileName, true)};
+    for (const TUnit& u : FUnits) {
+        inputs.push_back(u.FormFile);
+        inputs.insert(inputs.end(), u.Sources.begin(), u.Sources.end());
+    }
+    for (const std::string& f : inputs) {
+        std::error_code e;
+        const auto t = fs::last_write_time(f, e);
+        if (!e && t > built)
+            return true;
+    }
+    return false;
 }
 
 bool TLXProjectFile::BuildProject() {
     FBuildOutput.clear();
     const std::string command = GetOptionValue("Build");
-    if (command.empty())
+    if (command.empty()) {
+        FBuildOutput = "The project " + FFileName + " names no build command (Build=).";
         return false;
-    QProcess p;
-    p.setWorkingDirectory(QString::fromStdString(Folder()));
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromStdString(command)});
-    if (!p.waitForStarted())
+    }
+    IBorlandIDEServices* ide = BorlandIDEServices();
+    IOTAServices* services = ide ? ide->Services() : nullptr;
+    const bool show = services && services->GetEnvironmentOption("ShowCompilerProgress") == "true";
+    TBuildRun run = RunBuildCommand(command, Folder(), show);
+    FBuildOutput = std::move(run.Output);
+    if (run.Cancelled)
+        FBuildOutput += "\nThe build was cancelled.";
+    if (!run.Succeeded)
         return false;
-    p.waitForFinished(-1);
-    FBuildOutput = p.readAll().toStdString();
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (Trim(GetOptionValue("MapFile")) == "3") {
+        const std::string map = GetProjectExeFileName(this) + ".drc";
+        if (platform::FileExists(map)) {
+            try {
+                platform::WriteFileAtomic(platform::ChangeFileExt(FFileName, ".drc"),
+                                          platform::ReadWholeFile(map));
+            } catch (const std::exception& e) {
+                FBuildOutput += std::string("\nThe map could not be written: ") + e.what();
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace lx::ide

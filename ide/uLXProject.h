@@ -6,7 +6,7 @@
 //   [Project]
 //   Program=lxdemo                     the program it builds (default: the project's name)
 //   OutputDir=../build                 folder of the built program, relative to the project
-//   MapFile=                           detailed map / resource-string table of the build
+//   MapFile=                           map of the build: 0 or empty none, 3 detailed
 //   Build=cmake --build ../build       the build command, run in the project's folder
 //   [Units]
 //   fMain=fMain.ui;MainWindow.cpp;MainWindow.h    form name = form file;its sources
@@ -15,6 +15,7 @@
 
 #include "ide/services/IDEServices.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,16 +39,24 @@ public:
     IOTAProjectOptions* ProjectOptions() override { return this; }
     IOTAProjectBuilder* ProjectBuilder() override { return this; }
 
-    // IOTAProjectOptions: the keys of [Project]
-    bool GetModified() const override { return FModified; }
+    // IOTAProjectOptions: the keys of [Project]. Modified while some value
+    // differs from the one the file held when this object first read it (a
+    // value set and then put back leaves the options unmodified).
+    bool GetModified() const override { return !FOriginal.empty(); }
     std::string GetOptionValue(const std::string& name) const override;
     void SetOptionValue(const std::string& name, const std::string& value) override;
 
     // IOTAProjectBuilder: runs the build command in the project folder.
-    bool ShouldBuild() const override { return !GetOptionValue("Build").empty(); }
+    /// True when the program is missing or older than a form, a source or
+    /// the working resource file of the project.
+    bool ShouldBuild() const override;
+    /// Runs the build command; its output is shown while it runs when the
+    /// IDE's "ShowCompilerProgress" is "true". With "MapFile" 3 a successful
+    /// build leaves the program's map (<program>.drc, written beside the
+    /// program by lx_add_resource_strings) as the project's <project>.drc.
     bool BuildProject() override;
     /// The output of the last build (standard output and error together).
-    const std::string& BuildOutput() const { return FBuildOutput; }
+    std::string BuildOutput() const override { return FBuildOutput; }
 
     struct TUnit {
         std::string FormName;
@@ -61,7 +70,7 @@ private:
     std::string Absolute(const std::string& path) const;
     std::string FFileName;
     std::vector<TUnit> FUnits;
-    bool FModified = false;
+    std::map<std::string, std::string> FOriginal; // upper-cased key -> first value
     std::string FBuildOutput;
 };
 

@@ -3,12 +3,17 @@
 //   lxgreeter            shows the form
 //   lxgreeter --record   prints the design-time record built into the program
 #include "runtime/uLexivane.h"
+#include "runtime/uResourceString.h"
 #include "ui_fGreeter.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <cstring>
+
+// Texts built in code: the resource strings editor in Designer lists them.
+LX_RESOURCESTRING(sCloseHint, "Closes the greeter");
+LX_RESOURCESTRING(sHelloHint, "The greeter greets you");
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--record") == 0) {
@@ -23,6 +28,8 @@ int main(int argc, char** argv) {
     QWidget window;
     Ui::fGreeter ui;
     ui.setupUi(&window);
+    ui.btnClose->setToolTip(sCloseHint());
+    ui.lblHello->setToolTip(sHelloHint());
     window.show();
     return QApplication::exec();
 }

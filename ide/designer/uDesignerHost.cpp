@@ -266,6 +266,19 @@ void TDesignerIDE::SetEnvironmentOption(const std::string& name, const std::stri
     s->endGroup();
 }
 
+// Designer never compiles: the package's own build announces itself here.
+void TDesignerIDE::NotifyBeforeCompile(IOTAProject* project, bool& cancel) {
+    const auto copy = FNotifiers;
+    for (auto& [i, n] : copy)
+        n->BeforeCompile(project, cancel);
+}
+
+void TDesignerIDE::NotifyAfterCompile(bool succeeded) {
+    const auto copy = FNotifiers;
+    for (auto& [i, n] : copy)
+        n->AfterCompile(succeeded);
+}
+
 QToolBar* TDesignerIDE::GetToolBar(const std::string& name) const {
     QWidget* top = FCore ? FCore->topLevel() : nullptr;
     return top ? top->findChild<QToolBar*>(QString::fromStdString(name)) : nullptr;

@@ -54,6 +54,8 @@ public:
     std::string GetRootDirectory() const override;
     std::string GetEnvironmentOption(const std::string& name) const override;
     void SetEnvironmentOption(const std::string& name, const std::string& value) override;
+    void NotifyBeforeCompile(IOTAProject* project, bool& cancel) override;
+    void NotifyAfterCompile(bool succeeded) override;
 
     QToolBar* GetToolBar(const std::string& name) const override;
 

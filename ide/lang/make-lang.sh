@@ -47,7 +47,6 @@ rsPackValue	Текст в пакете	Text in Pack
 rsRSIndex	Номер ресурса	Resource Number
 rsXMLIndex	Номер в пакете	Pack Number
 rsUnitName	Модуль	Unit
-sResEditorNotAvailable	Редактор ресурсных строк пока недоступен.	The resource strings editor is not available yet.
 sPropPackFolder	Папка языковых пакетов...	Language Pack Folder...
 sPropCurrentPack	Текущий пакет	Current Pack
 sPropFileName	Файл пакета	Pack File
@@ -67,4 +66,6 @@ sTLXAppHint	Приложение: папка языковых пакетов, т
 sTLXFormHint	Локализованная форма: тексты формы из текущего языкового пакета	Localised form: the form's texts from the current language pack
 sTLXResourceHint	Ресурсные строки программы из текущего языкового пакета	The program's resource strings from the current language pack
 sTLXWebAppHint	Локализованная веб-форма: тексты формы, которую показывает веб-интерфейс	Localised web form: the texts of a form that a web front end shows
+sBuildFailed	Проект не собран, ничего не изменено. Сборка сообщила:	The project was not built and nothing was changed. The build said:
+sResLoadError	Не удалось прочитать ресурсные строки собранной программы %s	Could not read the resource strings of the built program %s
 TABLE

@@ -64,6 +64,8 @@ public:
     virtual bool ShouldBuild() const = 0;
     /// Builds the project (make, do not wait for a key press); true on success.
     virtual bool BuildProject() = 0;
+    /// What the last build printed (empty when the builder keeps nothing).
+    virtual std::string BuildOutput() const { return {}; }
 };
 
 class IOTAProject {
@@ -126,6 +128,11 @@ public:
     virtual std::string GetRootDirectory() const = 0;
     virtual std::string GetEnvironmentOption(const std::string& name) const = 0;
     virtual void SetEnvironmentOption(const std::string& name, const std::string& value) = 0;
+    /// The package is about to build a project: every IDE notifier hears
+    /// BeforeCompile (any of them may cancel), then, once the build is over,
+    /// AfterCompile.
+    virtual void NotifyBeforeCompile(IOTAProject* project, bool& cancel) = 0;
+    virtual void NotifyAfterCompile(bool succeeded) = 0;
 };
 
 class INTAServices {

@@ -189,14 +189,23 @@ void TTestIDE::RenameForm(const std::string& file, const std::string& newFile) {
     UpdateActiveProject();
 }
 
-bool TTestIDE::Compile() {
+void TTestIDE::NotifyBeforeCompile(ide::IOTAProject* project, bool& cancel) {
     const auto copy = FNotifiers;
+    for (auto& [i, n] : copy)
+        n->BeforeCompile(project, cancel);
+}
+
+void TTestIDE::NotifyAfterCompile(bool succeeded) {
+    const auto copy = FNotifiers;
+    for (auto& [i, n] : copy)
+        n->AfterCompile(succeeded);
+}
+
+bool TTestIDE::Compile() {
     bool cancel = false;
-    for (auto& [i, n] : copy)
-        n->BeforeCompile(FActiveProject.get(), cancel);
+    NotifyBeforeCompile(FActiveProject.get(), cancel);
     const bool ok = !cancel && FActiveProject && FActiveProject->BuildProject();
-    for (auto& [i, n] : copy)
-        n->AfterCompile(ok);
+    NotifyAfterCompile(ok);
     return ok;
 }
 

@@ -83,6 +83,8 @@ public:
     std::string GetRootDirectory() const override { return FRoot; }
     std::string GetEnvironmentOption(const std::string& name) const override;
     void SetEnvironmentOption(const std::string& name, const std::string& value) override;
+    void NotifyBeforeCompile(ide::IOTAProject* project, bool& cancel) override;
+    void NotifyAfterCompile(bool succeeded) override;
     QToolBar* GetToolBar(const std::string& name) const override;
     ide::IOTAModule* FindModule(const std::string& fileName) override;
     ide::IOTAProject* GetActiveProject() override { return FActiveProject.get(); }

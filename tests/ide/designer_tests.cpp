@@ -277,4 +277,70 @@ TEST_F(DesignerTest, TheVerbsAreOfferedWhereALocalisedFormIsFoundAndWriteThePack
     EXPECT_EQ(plain["verbs.lblHello"], "");
 }
 
+// The example project with a build of its own: a small CMake project that
+// scans the example's sources and compiles their string table into a
+// program, so that the build is real, quick, and apart from the tree the
+// tests run from.
+TEST_F(DesignerTest, TheResourceStringsEditorBuildsTheExampleAndListsItsStrings) {
+    if (!fs::exists(LX_DESIGNER_EXE))
+        GTEST_SKIP() << "Qt Designer is not installed";
+    const fs::path example(LX_EXAMPLE_DIR);
+    const fs::path project = Dir.File("res");
+    fs::create_directories(project / "lang");
+    for (const char* f :
+         {"fGreeter.ui", "main.cpp", "greeter.lxres", "lang/RUS.lng", "lang/ENU.lng"})
+        fs::copy_file(example / f, project / f);
+    // The component takes the project's own pack (the application's pack
+    // folder lies beside a program this small build does not make).
+    std::string form = lx::test::TempDir::Read((project / "fGreeter.ui").string());
+    const std::string anchor = "<widget class=\"lx::TLXResource\" name=\"lxResource\">";
+    ASSERT_NE(form.find(anchor), std::string::npos);
+    form.insert(form.find(anchor) + anchor.size(),
+                "<property name=\"FileName\"><string notr=\"true\">" +
+                    (project / "lang/RUS.lng").string() + "</string></property>");
+    Dir.Write("res/fGreeter.ui", form);
+    Dir.Write("res/build/CMakeLists.txt", R"(cmake_minimum_required(VERSION 3.16)
+project(greeter_strings CXX)
+set(table ${CMAKE_BINARY_DIR}/table.cpp)
+add_custom_command(OUTPUT ${table} ${CMAKE_BINARY_DIR}/lxgreeter.drc
+    COMMAND ${LXRESSCAN} --output ${table} --drc ${CMAKE_BINARY_DIR}/lxgreeter.drc
+            ${CMAKE_SOURCE_DIR}/../main.cpp
+    DEPENDS ${CMAKE_SOURCE_DIR}/../main.cpp VERBATIM)
+add_executable(lxgreeter program.cpp ${table})
+target_include_directories(lxgreeter PRIVATE ${LX_SOURCE_DIR})
+target_link_libraries(lxgreeter PRIVATE ${LXSTD_LIBRARY})
+)");
+    Dir.Write("res/build/program.cpp", "int main() { return 0; }\n");
+    Dir.Write("res/greeter.lxproj",
+              std::string("[Project]\nProgram=lxgreeter\nOutputDir=out\nMapFile=\nBuild=cmake -S "
+                          "build -B out -G Ninja -DLXRESSCAN=") +
+                  LX_RESSCAN + " -DLX_SOURCE_DIR=" + LX_SOURCE_DIR +
+                  " -DLXSTD_LIBRARY=" + LXSTD_LIBRARY +
+                  " && cmake --build out\n[Units]\nfGreeter=fGreeter.ui;main.cpp\n");
+    auto r =
+        RunDesigner("", false, (project / "fGreeter.ui").string(),
+                    {{"LX_DSG_DRIVER_VERBS", "lxResource"}, {"LX_DSG_DRIVER_RUN", "lxResource"}});
+    ASSERT_FALSE(r.empty()) << "no report from the driver plug-in";
+    EXPECT_EQ(r["error"], "");
+    EXPECT_EQ(r["verbs.lxResource"].rfind("Локализовать ресурсные строки...", 0), 0u)
+        << r["verbs.lxResource"];
+    EXPECT_EQ(r["confirmed"], "1");
+    EXPECT_EQ(r["res.units"], "Project,main.cpp,Share,<Unknown>");
+    EXPECT_EQ(r["res.rows"], "sCloseHint=Closes the greeter|sHelloHint=The greeter greets you");
+    EXPECT_TRUE(fs::exists(project / "out/lxgreeter"));
+    // The build's map is the project's, and the option is back as it was.
+    EXPECT_TRUE(fs::exists(project / "greeter.drc"));
+    std::ifstream lxproj(project / "greeter.lxproj");
+    const std::string options{std::istreambuf_iterator<char>(lxproj), {}};
+    EXPECT_NE(options.find("MapFile=\n"), std::string::npos) << options;
+    EXPECT_EQ(r["dirty.after"], "1");
+    // The ticked strings are in the pack the component uses.
+    ASSERT_FALSE(r["filename"].empty());
+    const fs::path pack =
+        fs::path(r["filename"]).is_absolute() ? fs::path(r["filename"]) : project / r["filename"];
+    std::ifstream in(pack);
+    const std::string contents{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(contents.find("Closes the greeter"), std::string::npos) << pack << "\n" << contents;
+}
+
 } // namespace

@@ -482,23 +482,6 @@ TEST_F(EditorsTest, TheLibrarysPropertyEditorsAreVerbsThatSetValuesThroughTheDes
     EXPECT_EQ(about, (QStringList{U("О программе"), "Glotrix", "Version 1.3 (Build 2480)"}));
 }
 
-TEST_F(EditorsTest, TheResourceVerbsSayTheEditorIsNotAvailableYet) {
-    auto* res = new TLXResource(Form);
-    res->setObjectName("lxResource");
-    res->SetDesigning(true);
-    TScriptedHostUI ui;
-    ui.Expect(TMsgResult::Ok);
-    ui.Expect(TMsgResult::Ok);
-    TLexivaneEditor editor(res, Editor);
-    ASSERT_EQ(editor.GetVerbCount(), 2);
-    editor.ExecuteVerb(1);
-    ASSERT_EQ(ui.Questions().size(), 2u);
-    EXPECT_EQ(ui.Questions()[0].Text, U("Редактор ресурсных строк пока недоступен."));
-    EXPECT_EQ(ui.Questions()[1].Kind, TMsgKind::Error);
-    EXPECT_EQ(ui.Questions()[1].Text, U("Не удалось обновить ресурсные строки."));
-    EXPECT_EQ(Editor->ModifiedMarks, 0);
-}
-
 // --- the hand-over to the editor ----------------------------------------------------
 
 // Waits (with a safety limit) while the event loop runs.

@@ -6,7 +6,8 @@
 // With $LX_DSG_DRIVER_VERBS (widget names, comma-separated) it reports the
 // context-menu verbs of those widgets; with $LX_DSG_DRIVER_RUN (a widget name)
 // it then runs that widget's first verb, ticks the first property named "text"
-// in the property localisation editor that opens, and confirms it.
+// in the property localisation editor that opens, and confirms it (or, in
+// the resource strings editor, reports the strings, ticks them and confirms).
 #include "runtime/uDsgProc.h"
 
 #include <QAction>
@@ -63,6 +64,13 @@ public:
             QWidget* modal = QApplication::activeModalWidget();
             if (modal && modal->objectName() == QLatin1String("fLXPropEdtor")) {
                 Confirm(modal);
+                return;
+            }
+            // A build runs in its window; the resource strings editor follows.
+            if (modal && modal->objectName() == QLatin1String("fBuildProgress"))
+                return;
+            if (modal && modal->objectName() == QLatin1String("fResourcesEditor")) {
+                ConfirmResources(modal);
                 return;
             }
             if (modal) {
@@ -246,6 +254,7 @@ private:
         // The verb runs the editor modally; the watchdog confirms it.
         actions.first()->trigger();
         Line(QStringLiteral("confirmed"), QString::number(FConfirmed ? 1 : 0));
+        Line(QStringLiteral("filename"), target->property("FileName").toString());
         Line(QStringLiteral("dirty.after"), QString::number(fw->isDirty() ? 1 : 0));
         Finish(FReport);
     }
@@ -263,6 +272,34 @@ private:
             break;
         }
         Line(QStringLiteral("rows"), QString::number(list ? list->topLevelItemCount() : -1));
+        FConfirmed = true;
+        if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("btnOk")))
+            ok->click();
+    }
+
+    // Reports the unit tree and the strings of the project's units, ticks
+    // every string of the first unit and confirms.
+    void ConfirmResources(QWidget* dialog) {
+        auto* units = dialog->findChild<QTreeWidget*>(QStringLiteral("tvUnits"));
+        auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("lbxResources"));
+        QStringList tree;
+        for (QTreeWidgetItemIterator it(units); *it; ++it)
+            tree << (*it)->text(0);
+        Line(QStringLiteral("res.units"), tree.join(QLatin1Char(',')));
+        QTreeWidgetItem* project =
+            units && units->topLevelItemCount() ? units->topLevelItem(0) : nullptr;
+        if (project && project->childCount() > 0) {
+            units->setCurrentItem(project->child(0));
+            QStringList rows;
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* row = list->topLevelItem(i);
+                rows << row->text(4) + QLatin1Char('=') + row->text(2);
+                row->setSelected(true);
+            }
+            Line(QStringLiteral("res.rows"), rows.join(QLatin1Char('|')));
+            if (auto* check = dialog->findChild<QAction*>(QStringLiteral("miCheck")))
+                check->trigger();
+        }
         FConfirmed = true;
         if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("btnOk")))
             ok->click();
