@@ -578,4 +578,19 @@ void TXMLForm::SaveFormToFile(const std::string& fileName, const std::string& co
         pack.Save();
 }
 
+void TXMLForm::SaveComponentToFile(const std::string& fileName, QObject* component) {
+    if (fileName.empty() || !component || !FormOwner())
+        return;
+    TXMLTreeItem pack(fileName);
+    if (platform::FileExists(fileName))
+        pack.OpenFromFile(fileName);
+    else
+        pack.SetEncoding(TPackEncoding::UTF8);
+    pack.SetTreeSeparator('.');
+    TFormWriter w{&pack, nullptr, {}, &FRepository};
+    DesignServices().UseAllowedPropNamesList(w.Allowed);
+    w.WriteObject(THostObject(component));
+    pack.Save();
+}
+
 } // namespace lx
