@@ -486,8 +486,9 @@ struct TFormWriter {
                 continue;
             // A window title means nothing on a widget that is not a window,
             // except tool bars and dock widgets, which show theirs.
-            if (widget && !widget->isWindow() && prop.Name == "windowTitle" &&
-                !qobject_cast<const QToolBar*>(widget) && !qobject_cast<const QDockWidget*>(widget))
+            if (widget && !widget->isWindow() && !host::IsForm(widget) &&
+                prop.Name == "windowTitle" && !qobject_cast<const QToolBar*>(widget) &&
+                !qobject_cast<const QDockWidget*>(widget))
                 continue;
             std::u16string text;
             if (!GetPropText(obj, prop.Name, text))
