@@ -3,6 +3,7 @@
 #include "engine/uEngine.h"
 #include "ide/services/IDEServices.h"
 #include "ide/uDsgVars.h"
+#include "ide/uInstallWizard.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -230,16 +231,36 @@ const std::vector<std::string>& KnownToolBars() {
     return bars;
 }
 
-// Until the install wizard exists, an empty setting gives the defaults.
+// A missing value runs the install wizard (once while the package is loaded);
+// its answer is taken, the default when it leaves the value empty.
+namespace {
+std::string AskInstallWizard(std::string TInstallWizardDataRec::*field, std::string fallback) {
+    try {
+        TInstallWizardDataRec rec;
+        InstallWizardExecute(rec, false);
+        if (!(rec.*field).empty())
+            return rec.*field;
+    } catch (const std::exception&) {
+        host::HostUI().ShowError(QStringLiteral("uInstallWizard.ShowInstallWizard error"));
+    }
+    return fallback;
+}
+} // namespace
+
 std::string GetPalletePage() {
-    std::string page =
+    const std::string page =
         platform::TIniFile(GetCFGFileName()).ReadString("Components", "PalletePage", "");
-    return page.empty() ? std::string(kDefaultPalettePage) : page;
+    if (!page.empty())
+        return page;
+    return AskInstallWizard(&TInstallWizardDataRec::PalettePage, kDefaultPalettePage);
 }
 
 std::string GetToolBar() {
-    std::string bar = platform::TIniFile(GetCFGFileName()).ReadString("Components", "ToolBar", "");
-    return bar.empty() ? KnownToolBars()[1] : bar;
+    const std::string bar =
+        platform::TIniFile(GetCFGFileName()).ReadString("Components", "ToolBar", "");
+    if (!bar.empty())
+        return bar;
+    return AskInstallWizard(&TInstallWizardDataRec::ToolBar, KnownToolBars()[1]);
 }
 
 bool GetPalettePages(std::vector<std::string>& list) {

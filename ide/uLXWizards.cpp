@@ -2,6 +2,7 @@
 
 #include "ide/uDsgProcInit.h"
 #include "ide/uDsgVars.h"
+#include "ide/uInstallWizard.h"
 #include "ide/uLXEditors.h"
 #include "ide/uResourceString.h"
 #include "platform/Files.h"
@@ -66,6 +67,7 @@ TXMLAppToolPanel* XMLAppToolPanel() {
 }
 
 void PackageStart() {
+    ResetInstallWizardShown();
     if (!gToolPanel)
         gToolPanel = new TXMLAppToolPanel;
     gChangedModule = {};
@@ -134,7 +136,17 @@ TLXIDEWizard::~TLXIDEWizard() {
     FNotifier.reset();
 }
 
-void TLXIDEWizard::Execute() {}
+void TLXIDEWizard::Execute() {
+    TXMLAppToolPanel* panel = XMLAppToolPanel();
+    QToolBar* before = panel ? panel->GetOwnerToolBar() : nullptr;
+    TInstallWizardDataRec rec;
+    if (!InstallWizardExecute(rec, true) || !panel)
+        return;
+    // The language box moves to the tool bar chosen now.
+    if (before && before != panel->GetOwnerToolBar())
+        TXMLAppToolPanel::UnInstallFrom(before);
+    panel->SetPanelState(IsCurrentProjectHasXMLApp());
+}
 
 void TLXIDEWizard::OnProjectNameChange(const std::string& oldFile, const std::string& newFile) {
     for (const bool working : {true, false})
@@ -489,15 +501,15 @@ void TXMLAppToolPanel::InstallToolPanel() {
 }
 
 void TXMLAppToolPanel::UnInstallToolPanel() {
-    QToolBar* bar = GetOwnerToolBar();
-    if (!bar)
-        return;
+    if (QToolBar* bar = GetOwnerToolBar())
+        UnInstallFrom(bar);
+}
+
+void TXMLAppToolPanel::UnInstallFrom(QToolBar* bar) {
     for (QAction* action : bar->actions()) {
         QWidget* w = bar->widgetForAction(action);
         if (!w || w->objectName() != QLatin1String(kPanelName))
             continue;
-        if (w == FControl)
-            FControl = nullptr;
         bar->removeAction(action);
         delete action; // and with it the box
     }

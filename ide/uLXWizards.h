@@ -176,6 +176,8 @@ public:
     void SetVisible(bool visible);
     void InstallToolPanel();
     void UnInstallToolPanel();
+    /// Removes every language box from a tool bar.
+    static void UnInstallFrom(QToolBar* bar);
     void CreateToolPanel();
     void DeleteToolPanel();
     void SetPanelState(bool hasApplication);

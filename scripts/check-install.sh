@@ -56,7 +56,9 @@ if [ -f "$build/plugins/designer/liblxxdsg.so" ]; then
     esac
     driver="$build/tests/ide/driver-plugins"
     if [ -x /usr/lib/qt6/bin/designer ] && [ -d "$driver" ]; then
-        mkdir -p "$tmp/home"
+        mkdir -p "$tmp/home" "$tmp/ide/lib"
+        # the answers the install wizard would otherwise ask for when Designer starts
+        printf '[Components]\nPalletePage=Glotrix\nToolBar=editToolBar\n' >"$tmp/ide/lib/LXStd.cfg"
         printf '<ui version="4.0"><widget class="QWidget" name="fX"/></ui>\n' >"$tmp/fX.ui"
         HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_DATA_HOME="$tmp/home/.local/share" \
             LX_REGISTRY="$tmp/registry.ini" LX_IDE_ROOT="$tmp/ide" QT_QPA_PLATFORM=offscreen \

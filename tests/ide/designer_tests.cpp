@@ -61,6 +61,9 @@ protected:
         if (prepare)
             prepare(project);
         Dir.Write("registry.ini", registry);
+        // Answers the install wizard would otherwise ask for when Designer starts.
+        fs::create_directories(Dir.File("ide/lib"));
+        Dir.Write("ide/lib/LXStd.cfg", "[Components]\nPalletePage=Glotrix\nToolBar=editToolBar\n");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString tmp = QString::fromStdString(Dir.Path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -296,6 +299,8 @@ TEST_F(DesignerTest, ThePreviewStaysOutOfTheSavedFormAndTheLanguageBoxSwitchesIt
     ASSERT_FALSE(r.empty()) << "no report from the driver plug-in";
     EXPECT_EQ(r["error"], "");
     EXPECT_EQ(r["menu"], "Settings/Glotrix settings...");
+    EXPECT_EQ(r["wizard"], "Qt Designer - Настройка компонентов Glotrix")
+        << "the settings command opens the install wizard";
     // The form opens previewed in the project's current language.
     EXPECT_EQ(r["shown.open"], "Здравствуйте!");
     EXPECT_EQ(r["panel.bar"], "editToolBar");

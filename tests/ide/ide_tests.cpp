@@ -257,6 +257,7 @@ TEST_F(IdeTest, AllowedPropertyNamesFromTheConfigurationFile) {
 }
 
 TEST_F(IdeTest, RegistrationPalettePagesAndToolBars) {
+    Dir.Write("ide/lib/LXStd.cfg", "[Components]\nPalletePage=Glotrix\n");
     Register();
     using P = std::pair<std::string, std::string>;
     EXPECT_THAT(Ide->Registered,
@@ -268,8 +269,6 @@ TEST_F(IdeTest, RegistrationPalettePagesAndToolBars) {
     Dir.Write("ide/lib/LXStd.cfg", "[Components]\nPalletePage=Mine\nToolBar=formToolBar\n");
     EXPECT_EQ(DesignServices().GetPalletePage(), "Mine");
     EXPECT_EQ(GetToolBar(), "formToolBar");
-    Dir.Write("ide/lib/LXStd.cfg", "");
-    EXPECT_EQ(GetToolBar(), "editToolBar");
 
     Ide->GetToolBar("toolsToolBar")->hide();
     std::vector<std::string> bars;

@@ -2,6 +2,7 @@
 // temporary folder and looks at exit status, standard output, standard error
 // and the bytes of the files it leaves.
 
+#include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "support/TempDir.h"
 
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <ostream>
 #include <poll.h>
 #include <string>
@@ -848,11 +850,91 @@ TEST_F(Lxpack, UsageErrorsExit2AndChangeNothing) {
     EXPECT_FALSE(std::filesystem::exists(Dir.File("n.lng")));
 }
 
+// A pseudo-translation grows every text (short ones proportionally more),
+// marks it, and keeps what the program relies on: the consistency check finds
+// nothing, and the model stays as it was.
+TEST_F(Lxpack, PseudoLengthensAndMarksTextsAndKeepsWhatTheProgramNeeds) {
+    const std::map<std::string, std::string> texts = {
+        {"f.open", "&Open %1 files"},
+        {"f.rich", "<b>Bold</b> text"},
+        {"f.wait", " Waiting for %s... "},
+        {"f.lines", "Line one\nLine two {0}"},
+        {"f.amp", "Tom && Jerry"},
+        {"f.ok", "OK"},
+        {"f.long", "A sentence of some length that a translation lengthens by a third"},
+        {"f.empty", ""},
+    };
+    RunOk({"--sep", ".", "new", Dir.File("m.lng"), "--encoding", "ANSI", "--lcid", "1033"});
+    for (const auto& [path, text] : texts)
+        RunOk({"--sep", ".", "set", Dir.File("m.lng"), path, text});
+    const std::string model = Bytes("m.lng");
+    RunOk({"pseudo", Dir.File("m.lng"), Dir.File("p.lng"), "--accents", "--brackets"});
+    EXPECT_EQ(Bytes("m.lng"), model);
+    EXPECT_EQ(Output({"check", "--consistency", Dir.File("m.lng"), Dir.File("p.lng")}), "");
+    EXPECT_EQ(Output({"--sep", ".", "get", Dir.File("p.lng"), "SYSTEM.ENCODING"}), "UTF8\n");
+
+    auto pseudo = [&](const std::string& path) {
+        std::string v = Output({"--sep", ".", "get", Dir.File("p.lng"), path});
+        if (!v.empty() && v.back() == '\n')
+            v.pop_back();
+        return lx::platform::Utf8ToUtf16(v);
+    };
+    EXPECT_EQ(pseudo("f.empty"), u"");
+    EXPECT_EQ(pseudo("f.open").substr(0, 3), u"[&O");
+    EXPECT_NE(pseudo("f.open").find(u" %1 "), std::u16string::npos);
+    EXPECT_EQ(pseudo("f.rich").substr(0, 4), u"<b>[");
+    EXPECT_EQ(pseudo("f.wait").substr(0, 2), u" [");
+    EXPECT_EQ(pseudo("f.wait").back(), u' ');
+    EXPECT_EQ(pseudo("f.ok").substr(0, 3), u"[ÖĶ");
+    EXPECT_EQ(pseudo("f.ok").back(), u']');
+    for (const auto& [path, text] : texts) {
+        if (text.empty())
+            continue;
+        SCOPED_TRACE(path);
+        const std::u16string p = pseudo(path);
+        const double ratio = static_cast<double>(p.size()) / static_cast<double>(text.size());
+        EXPECT_GE(ratio, text.size() <= 10 ? 2.0 : 1.4);
+        // No unaccented Latin letter is left outside tags and accelerators.
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            if (p[i] == u'<')
+                i = p.find(u'>', i);
+            else if (p[i] == u'&' || p[i] == u'%')
+                ++i;
+            else
+                EXPECT_FALSE((p[i] >= u'a' && p[i] <= u'z') || (p[i] >= u'A' && p[i] <= u'Z'))
+                    << lx::platform::Utf16ToUtf8(p);
+        }
+    }
+
+    // Right to left: the pack's language turns around; without growth and
+    // marks the texts stay the model's.
+    RunOk({"pseudo", Dir.File("m.lng"), Dir.File("r.lng"), "--rtl", "--expand", "0"});
+    EXPECT_EQ(Output({"lcid", Dir.File("r.lng")}), "1025\n");
+    EXPECT_EQ(Output({"--sep", ".", "get", Dir.File("r.lng"), "f.open"}), "&Open %1 files\n");
+
+    struct Bad {
+        std::vector<std::string> args;
+        int code;
+    };
+    for (const Bad& b : std::vector<Bad>{
+             {{"pseudo", Dir.File("m.lng")}, 2},
+             {{"pseudo", Dir.File("m.lng"), Dir.File("m.lng")}, 2},
+             {{"pseudo", Dir.File("m.lng"), Dir.File("x.lng"), "--expand", "lots"}, 2},
+             {{"pseudo", Dir.File("m.lng"), Dir.File("x.lng"), "--mirror"}, 2},
+             {{"pseudo", Dir.File("none.lng"), Dir.File("x.lng")}, 1},
+         }) {
+        const TResult r = Run(b.args);
+        EXPECT_EQ(r.Code, b.code) << b.args.back();
+        EXPECT_FALSE(std::filesystem::exists(Dir.File("x.lng")));
+    }
+    EXPECT_EQ(Bytes("m.lng"), model);
+}
+
 TEST_F(Lxpack, HelpListsEveryCommandAndVersionPrintsOneLine) {
     const std::string help = Output({"--help"});
     EXPECT_EQ(help.rfind("usage: lxpack", 0), 0u);
     for (const char* command : {"dump", "get", "set", "delete", "rename", "move", "encoding",
-                                "lcid", "check", "stats", "new", "resstrings"})
+                                "lcid", "check", "stats", "new", "resstrings", "pseudo"})
         EXPECT_NE(help.find(std::string("\n  ") + command + " "), std::string::npos) << command;
 
     const std::string version = Output({"--version"});

@@ -831,3 +831,127 @@ TEST_F(Lxpreview, PacksOfDesignerNamesStayMatched) {
     r = RunLxpreview(Dir, {form, "--check", pack});
     EXPECT_EQ(r.Code, 0) << r.Out;
 }
+
+namespace {
+
+// The checked things of --check-fit's lines "FORM: PATH: message", each as its
+// form's file name and its widget (a tab, a combo item or a tool bar action
+// counted as its widget).
+std::set<std::string> FitSubjects(const std::string& out) {
+    std::set<std::string> subjects;
+    std::size_t pos = 0;
+    while (pos < out.size()) {
+        const auto end = out.find('\n', pos);
+        const std::string line = out.substr(pos, end - pos);
+        pos = end == std::string::npos ? out.size() : end + 1;
+        const auto formEnd = line.find(".ui: ");
+        const auto pathEnd = line.find(": ", formEnd + 5);
+        if (formEnd == std::string::npos || pathEnd == std::string::npos) {
+            ADD_FAILURE() << "not a fit line: " << line;
+            continue;
+        }
+        std::string path = line.substr(formEnd + 5, pathEnd - formEnd - 5);
+        for (const char* part : {".tab ", ".item ", ".toolBar."})
+            if (const auto at = path.find(part); at != std::string::npos)
+                path = path.substr(0, at + (std::string(part) == ".toolBar." ? 8 : 0));
+        subjects.insert(fs::path(line.substr(0, formEnd + 3)).filename().string() + " " + path);
+    }
+    return subjects;
+}
+
+int RedPixels(const QImage& image) {
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            red += image.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
+    return red;
+}
+
+} // namespace
+
+// The forms' own texts fit; a pseudo-translation 40 % longer finds each text
+// without room (a label in a fixed-size dialog, an elided label, a
+// fixed-width button, tabs, a combo item, tool bar actions, a window that has
+// to grow) and nothing else, and marks them in a screenshot.
+TEST_F(Lxpreview, CheckFitFindsEveryTextWithoutRoomInAPseudoTranslation) {
+    const std::vector<std::string> forms = {FormFile("FitDialog.ui"), FormFile("FitWindow.ui"),
+                                            FormFile("FitGrow.ui")};
+    const std::string model = Dir.File("ENU.lng"), pseudo = Dir.File("pseudo.lng");
+    auto args = [&](const std::string& pack, std::vector<std::string> more) {
+        std::vector<std::string> a = forms;
+        a.insert(a.end(), {"--pack", pack, "--check-fit"});
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    };
+    std::vector<std::string> save = forms;
+    save.insert(save.end(), {"--save-pack", model});
+    ASSERT_EQ(RunLxpreview(Dir, save).Code, 0);
+    ASSERT_EQ(
+        RunProgram(Dir, LXPACK_PATH, {"pseudo", model, pseudo, "--accents", "--brackets"}).Code, 0);
+
+    TResult r = RunLxpreview(Dir, args(model, {}));
+    EXPECT_EQ(r.Code, 0) << r.Out;
+    EXPECT_EQ(r.Out, "");
+
+    r = RunLxpreview(Dir, args(pseudo, {}));
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(
+        FitSubjects(r.Out),
+        (std::set<std::string>{"FitDialog.ui FitDialog.lblInfo", "FitDialog.ui FitDialog.tabs",
+                               "FitDialog.ui FitDialog.lblStatus",
+                               "FitDialog.ui FitDialog.btnBrowse", "FitWindow.ui FitWindow.cbxMode",
+                               "FitWindow.ui FitWindow.toolBar", "FitGrow.ui FitGrow"}))
+        << r.Out;
+    EXPECT_NE(r.Out.find("FitGrow: the window grows from 300x60 to "), std::string::npos);
+    EXPECT_EQ(r.Out.find("screen"), std::string::npos);
+
+    // A screen narrower than the grown window.
+    r = RunLxpreview(
+        Dir, {FormFile("FitGrow.ui"), "--pack", pseudo, "--check-fit", "--screen", "320x240"});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Out.find("more than the screen's 320x240"), std::string::npos) << r.Out;
+
+    // The screenshot frames what does not fit, and nothing with the model.
+    for (const auto& [pack, code] : {std::pair{model, 0}, std::pair{pseudo, 1}}) {
+        const std::string shot = Dir.File("fit.png");
+        r = RunLxpreview(
+            Dir, {FormFile("FitDialog.ui"), "--pack", pack, "--check-fit", "--screenshot", shot});
+        EXPECT_EQ(r.Code, code);
+        QImage image;
+        ASSERT_TRUE(image.load(QString::fromStdString(shot), "PNG"));
+        if (code == 0)
+            EXPECT_EQ(RedPixels(image), 0);
+        else
+            EXPECT_GT(RedPixels(image), 4 * (image.width() + image.height()) / 2);
+    }
+    EXPECT_EQ(RunLxpreview(Dir, {FormFile("FitGrow.ui"), "--screen", "320x240"}).Code, 2);
+    EXPECT_EQ(RunLxpreview(Dir, {FormFile("FitGrow.ui"), "--check-fit", "--screen", "wide"}).Code,
+              2);
+}
+
+// A right-to-left pseudo pack lays the form out mirrored: the dark mark at
+// the start of the row moves from the left edge to the right one.
+TEST_F(Lxpreview, RightToLeftPseudoPackMirrorsTheLayout) {
+    const std::string model = Dir.File("ENU.lng"), rtl = Dir.File("rtl.lng");
+    ASSERT_EQ(RunLxpreview(Dir, {FormFile("Mirror.ui"), "--save-pack", model}).Code, 0);
+    ASSERT_EQ(RunProgram(Dir, LXPACK_PATH, {"pseudo", model, rtl, "--rtl"}).Code, 0);
+    auto darkCentre = [&](const std::string& pack) {
+        const std::string shot = Dir.File("mirror.png");
+        EXPECT_EQ(
+            RunLxpreview(Dir, {FormFile("Mirror.ui"), "--pack", pack, "--screenshot", shot}).Code,
+            0);
+        QImage image;
+        EXPECT_TRUE(image.load(QString::fromStdString(shot), "PNG"));
+        long sum = 0, count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 40) {
+                    sum += x;
+                    ++count;
+                }
+        EXPECT_GT(count, 200);
+        return count ? static_cast<double>(sum) / static_cast<double>(count) / image.width() : 0.5;
+    };
+    EXPECT_LT(darkCentre(model), 0.3);
+    EXPECT_GT(darkCentre(rtl), 0.7);
+}

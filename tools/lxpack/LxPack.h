@@ -33,5 +33,6 @@ int CmdConsistency(const std::vector<std::string>& a, char sep);
 int CmdExport(const std::vector<std::string>& a);
 int CmdImport(const std::vector<std::string>& a, bool force);
 int CmdSync(const std::vector<std::string>& a, char sep, bool force);
+int CmdPseudo(const std::vector<std::string>& a, char sep);
 
 } // namespace lxpack

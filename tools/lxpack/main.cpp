@@ -70,6 +70,17 @@ commands:
                                and it lacks (the model's text, marked for
                                review), lists those only the target has and
                                removes them with --prune
+  pseudo MODEL OUT [--expand N] [--accents] [--brackets] [--rtl]
+                               a pseudo-translation of MODEL into OUT (UTF8),
+                               to find layouts without room before any
+                               translator starts: every text N percent longer
+                               (default 40; short texts more, as real
+                               translations grow), with accented look-alikes
+                               of the Latin letters, in brackets that show a
+                               cut end, and with --rtl in a right-to-left
+                               locale (Arabic, $0401); placeholders,
+                               accelerators, tags, entities, line breaks and
+                               surrounding spaces stay as they are
   stats FILE...                counts, encoding and language of each file
   new FILE --encoding E --lcid N
                                create an empty pack
@@ -668,6 +679,8 @@ int main(int argc, char** argv) {
             return CmdImport(args, force);
         if (cmd == "sync")
             return CmdSync(args, sep, force);
+        if (cmd == "pseudo")
+            return CmdPseudo(args, sep);
         throw TUsageError{"unknown command '" + cmd + "'"};
     } catch (const TUsageError& u) {
         std::fprintf(stderr, "lxpack: %s\nTry 'lxpack --help'.\n", u.text.c_str());

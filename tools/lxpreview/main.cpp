@@ -1,4 +1,5 @@
 // lxpreview: any Qt Designer form in any language, without running its program.
+#include "FitCheck.h"
 #include "UiTexts.h"
 #include "engine/uArrayFuncions.h"
 #include "engine/uEngine.h"
@@ -19,7 +20,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QKeySequence>
+#include <QLocale>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QUiLoader>
@@ -45,6 +49,7 @@ const char* kUsage =
     R"(usage: lxpreview FORM.ui... [--pack PACK.lng] [--dump] [--screenshot OUT.png]
                  [--save-pack OUT.lng [--lcid N]] [--update-pack PACK.lng... [--prune]]
                  [--check PACK.lng...] [--translations APP_xx.ts]
+                 [--check-fit [--screen WxH]]
 
 Loads Qt Designer forms, gives each a localised form component (unless it has
 one), applies the pack as a running program would, and then:
@@ -65,6 +70,16 @@ one), applies the pack as a running program would, and then:
   --translations TS   with --save-pack or --update-pack: takes the texts from a
                       Qt translation file (context = form class, source = the
                       designed text); unfinished ones are marked for review
+  --check-fit         lays each form out at its designed size with the pack's
+                      texts and lists, one line each as "FORM: PATH: message",
+                      every widget whose text needs more room than it gets
+                      (labels, buttons, group titles, tabs, header sections,
+                      combo items, tool bar actions in the overflow menu) and
+                      every window that must grow past its designed size or
+                      past the screen (--screen, default 1366x768); exit
+                      status 1 when it lists any. With --screenshot the
+                      listed widgets are framed in red
+A pack whose language is written right to left lays the forms out mirrored.
 A text is localisable when the form stores it as a translatable <string>
 (not notr="true"), as Qt's lupdate takes it.
 Without an action it checks that the forms and the pack load.
@@ -137,7 +152,8 @@ struct TArgs {
     std::vector<std::string> Forms, UpdatePacks, CheckPacks;
     std::string Pack, Screenshot, SavePack, Translations;
     unsigned Lcid = 0;
-    bool Dump = false, Prune = false;
+    bool Dump = false, Prune = false, CheckFit = false, ScreenGiven = false;
+    QSize Screen{1366, 768};
 };
 
 int Fail(const std::string& text) {
@@ -661,7 +677,18 @@ int main(int argc, char** argv) {
             list = &a.CheckPacks;
         else if (s == "--dump")
             a.Dump = true;
-        else if (s == "--prune")
+        else if (s == "--check-fit")
+            a.CheckFit = true;
+        else if (s == "--screen") {
+            const QStringList wh = QString::fromStdString(value(number) ? number : std::string())
+                                       .split(QLatin1Char('x'));
+            bool okW = false, okH = false;
+            const int w = wh.size() == 2 ? wh[0].toInt(&okW) : 0;
+            const int h = wh.size() == 2 ? wh[1].toInt(&okH) : 0;
+            ok = okW && okH && w > 0 && h > 0 && w < 100000 && h < 100000;
+            a.Screen = QSize(w, h);
+            a.ScreenGiven = true;
+        } else if (s == "--prune")
             a.Prune = true;
         else if (!s.empty() && s[0] != '-' && list)
             list->push_back(s);
@@ -692,6 +719,8 @@ int main(int argc, char** argv) {
         (!a.Translations.empty() && a.SavePack.empty() && a.UpdatePacks.empty()))
         return usage("--prune goes with --update-pack, --lcid with --save-pack, --translations "
                      "with either");
+    if (a.ScreenGiven && !a.CheckFit)
+        return usage("--screen goes with --check-fit");
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qapp(argc, argv);
@@ -706,8 +735,15 @@ int main(int argc, char** argv) {
         // Relative names are taken from the current folder, not the program's.
         a.Pack = QFileInfo(QString::fromStdString(a.Pack)).absoluteFilePath().toStdString();
         std::string error;
-        if (!OpenPack(a.Pack, error))
+        const auto pack = OpenPack(a.Pack, error);
+        if (!pack)
             return Fail(error);
+        // The forms are laid out in the pack's writing direction, as the
+        // program does when it switches to that language.
+        const std::string locale = platform::LocaleNameOfLCID(pack->GetLCID());
+        if (!locale.empty())
+            QGuiApplication::setLayoutDirection(
+                QLocale(QString::fromStdString(locale)).textDirection());
     }
     std::unique_ptr<TTsFile> ts;
     if (!a.Translations.empty()) {
@@ -765,16 +801,28 @@ int main(int argc, char** argv) {
                 text += t.Path + " = " + Escaped(t.Value) + "\n";
         std::fwrite(text.data(), 1, text.size(), stdout);
     }
-    if (!a.Screenshot.empty()) {
-        QWidget* form = forms.front().Widget.get();
+    int rc = 0;
+    std::vector<lxpreview::TFitProblem> problems;
+    for (const auto& f : forms) {
+        QWidget* form = f.Widget.get();
         // The designed size; a form without one gets the size its layout asks.
         if (form->size().isEmpty() || !form->testAttribute(Qt::WA_Resized))
             form->adjustSize();
-        const QPixmap shot = form->grab();
+        if (!a.CheckFit)
+            continue;
+        problems = lxpreview::CheckFit(form, form->size(), a.Screen);
+        for (const auto& p : problems)
+            std::printf("%s: %s: %s\n", f.File.c_str(), p.Path.toUtf8().constData(),
+                        p.Message.toUtf8().constData());
+        if (!problems.empty())
+            rc = 1;
+    }
+    if (!a.Screenshot.empty()) {
+        QImage shot = forms.front().Widget->grab().toImage();
+        lxpreview::MarkProblems(shot, problems);
         if (!shot.save(QString::fromStdString(a.Screenshot), "PNG"))
             return Fail(a.Screenshot + ": cannot write the picture");
     }
-    int rc = 0;
     if (!a.SavePack.empty())
         rc = std::max(rc, SavePack(a, forms, ts.get()));
     if (!a.UpdatePacks.empty())

@@ -8,7 +8,8 @@
 // it then runs that widget's first verb, ticks the first property named "text"
 // in the property localisation editor that opens, and confirms it.
 // With $LX_DSG_DRIVER_PREVIEW set it reports the label lblHello as shown, the
-// package's settings command and language box, saves the form, switches the
+// package's settings command (opening and cancelling the wizard it shows)
+// and language box, saves the form, switches the
 // language in the box, and has the box's tool bar built anew.
 #include "runtime/uDsgProc.h"
 #include "runtime/uLexivane.h"
@@ -24,6 +25,7 @@
 #include <QDesignerTaskMenuExtension>
 #include <QDesignerWidgetBoxInterface>
 #include <QDesignerWidgetDataBaseInterface>
+#include <QDialog>
 #include <QExtensionManager>
 #include <QFile>
 #include <QLabel>
@@ -73,6 +75,13 @@ public:
             QWidget* modal = QApplication::activeModalWidget();
             if (modal && modal->objectName() == QLatin1String("fLXPropEdtor")) {
                 Confirm(modal);
+                return;
+            }
+            // The install wizard the settings command opens: seen, and cancelled.
+            if (auto* wizard = qobject_cast<QDialog*>(modal);
+                wizard && wizard->objectName() == QLatin1String("fWizardWP")) {
+                Line(QStringLiteral("wizard"), wizard->windowTitle());
+                wizard->reject();
                 return;
             }
             if (modal) {
@@ -274,6 +283,8 @@ private:
                             menu =
                                 m->text().remove(QLatin1Char('&')) + QLatin1Char('/') + a->text();
         Line(QStringLiteral("menu"), menu);
+        if (QAction* settings = FindAction("lxGlotrixSettingsAction"))
+            settings->trigger();
         QComboBox* box = LanguageBox();
         Line(QStringLiteral("panel.bar"),
              box && box->parentWidget() ? box->parentWidget()->objectName() : QString());

@@ -35,11 +35,13 @@ std::u16string PackValue(const std::string& file, const std::string& path) {
     return item ? std::u16string(static_cast<TXMLTreeItem*>(item)->GetText()) : u"<missing>";
 }
 
-class WizardsTest : public lx::test::TempDirTest {
+class NotifiersTest : public lx::test::TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
         fs::create_directories(Dir.File("ide/lib"));
+        // The install wizard's answers, which it would otherwise ask for.
+        Dir.Write("ide/lib/LXStd.cfg", "[Components]\nPalletePage=Glotrix\nToolBar=editToolBar\n");
         fs::create_directories(Dir.File("proj/lang"));
         Project = Dir.Write("proj/Demo.lxproj",
                             "[Project]\nProgram=demo\nBuild=cp Lexivane.res built.res\n"
@@ -99,7 +101,7 @@ protected:
     std::unique_ptr<TLXIDEWizard> Wizard;
 };
 
-TEST_F(WizardsTest, TheWizardAndItsNotifierRecords) {
+TEST_F(NotifiersTest, TheWizardAndItsNotifierRecords) {
     EXPECT_EQ(TLXIDEWizard::GetMenuText(), "Glotrix settings...");
     EXPECT_EQ(TLXIDEWizard::GetIDString(), "QUORVEX.LXIDE.EXPERT");
     EXPECT_EQ(TLXIDEWizard::GetName(), "Glotrix IDE Expert");
@@ -132,7 +134,7 @@ TEST_F(WizardsTest, TheWizardAndItsNotifierRecords) {
     EXPECT_EQ(alone.Notifier(), nullptr);
 }
 
-TEST_F(WizardsTest, RenamingAUnitRewritesTheRecordOnlyForTheApplicationUnit) {
+TEST_F(NotifiersTest, RenamingAUnitRewritesTheRecordOnlyForTheApplicationUnit) {
     const std::string moved = Dir.File("proj/fMoved.ui");
     struct Case {
         const char* what;
@@ -162,7 +164,7 @@ TEST_F(WizardsTest, RenamingAUnitRewritesTheRecordOnlyForTheApplicationUnit) {
     }
 }
 
-TEST_F(WizardsTest, RenamingTheProjectCopiesItsThreeCompanionFilesAndKeepsTheOldOnes) {
+TEST_F(NotifiersTest, RenamingTheProjectCopiesItsThreeCompanionFilesAndKeepsTheOldOnes) {
     WriteToResFile(W(), Block(MainForm));
     WriteToResFile(S(), Block(AboutForm));
     Dir.Write("proj/Demo.tlng", "backup");
@@ -181,7 +183,7 @@ TEST_F(WizardsTest, RenamingTheProjectCopiesItsThreeCompanionFilesAndKeepsTheOld
     EXPECT_EQ(rec.NewFileName, Dir.File("proj/New.lxproj"));
 }
 
-TEST_F(WizardsTest, TheFirstFormNotifierToReadTheRenameTakesTheNewName) {
+TEST_F(NotifiersTest, TheFirstFormNotifierToReadTheRenameTakesTheNewName) {
     Ide->OpenForm(MainForm, "fMain");
     auto* first = new TFormNotifier(MainForm);
     auto* second = new TFormNotifier(MainForm);
@@ -198,7 +200,7 @@ TEST_F(WizardsTest, TheFirstFormNotifierToReadTheRenameTakesTheNewName) {
     EXPECT_EQ(second->Release(), 0);
 }
 
-TEST_F(WizardsTest, ADroppedComponentIsRecordedInTheBackupUnlessItWasDeletedFirst) {
+TEST_F(NotifiersTest, ADroppedComponentIsRecordedInTheBackupUnlessItWasDeletedFirst) {
     Ide->OpenForm(MainForm, "fMain");
     QWidget* form = Editor(MainForm)->Form.get();
     AddFormComponent(form, Dir.File("proj/lang/RUS.lng"), false);
@@ -223,7 +225,7 @@ TEST_F(WizardsTest, ADroppedComponentIsRecordedInTheBackupUnlessItWasDeletedFirs
     EXPECT_EQ(PackValue(Backup(), "fMain.lblGone.text"), u"<missing>");
 }
 
-TEST_F(WizardsTest, SavingWritesTheDesignedTextsAndTheApplicationUnitAppliesItsRecord) {
+TEST_F(NotifiersTest, SavingWritesTheDesignedTextsAndTheApplicationUnitAppliesItsRecord) {
     const std::string pack = Dir.Write(
         "proj/lang/RUS.lng", "<SYSTEM><ENCODING>UTF8</ENCODING></SYSTEM><fMain><lblHello><text>"
                              "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82</text></lblHello>"
@@ -259,7 +261,7 @@ TEST_F(WizardsTest, SavingWritesTheDesignedTextsAndTheApplicationUnitAppliesItsR
     EXPECT_FALSE(Record(S()).XMLAppExists);
 }
 
-TEST_F(WizardsTest, ClosingRollsBackAndABuildSeesTheTemporaryResourceFile) {
+TEST_F(NotifiersTest, ClosingRollsBackAndABuildSeesTheTemporaryResourceFile) {
     WriteToResFile(W(), Block(MainForm));
     WriteToResFile(S(), Block(AboutForm));
     Dir.Write("proj/Demo.tlng", "<SYSTEM><ENCODING>UTF8</ENCODING></SYSTEM>");
@@ -280,7 +282,7 @@ TEST_F(WizardsTest, ClosingRollsBackAndABuildSeesTheTemporaryResourceFile) {
     EXPECT_EQ(Record(W()).UnitFileName, AboutForm);
 }
 
-TEST_F(WizardsTest, TheLanguageBoxFollowsTheApplicationComponentAndSwitchesThePack) {
+TEST_F(NotifiersTest, TheLanguageBoxFollowsTheApplicationComponentAndSwitchesThePack) {
     Dir.Write("ide/lib/LXStd.cfg", "[Components]\nToolBar=formToolBar\n");
     WriteToResFile(W(), Block(MainForm));
     Ide->OpenForm(MainForm, "fMain");

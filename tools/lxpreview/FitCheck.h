@@ -1,0 +1,34 @@
+#pragma once
+// Whether a form's texts fit: the form laid out at its designed size, every
+// widget whose text needs more room than the layout gives it, and the window
+// itself when it has to grow past its designed size or past the screen.
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <vector>
+
+class QImage;
+class QWidget;
+
+namespace lxpreview {
+
+struct TFitProblem {
+    /// The widget's path from the form ("fMain.tabs"), with the part of it
+    /// that does not fit ("fMain.tabs.tab 2").
+    QString Path;
+    QString Message;
+    /// Where to mark it in a picture of the form; empty when it cannot be
+    /// seen there (a hidden tab page, an action in a tool bar's overflow).
+    QRect Area;
+};
+
+/// Shows the form off screen at `designed` and checks it; tab pages and
+/// stacked pages are each brought up in turn, then the first state returns.
+std::vector<TFitProblem> CheckFit(QWidget* form, QSize designed, QSize screen);
+
+/// A red frame around each problem's area.
+void MarkProblems(QImage& picture, const std::vector<TFitProblem>& problems);
+
+} // namespace lxpreview
