@@ -319,6 +319,7 @@ TEST_F(DesignerTest, ThePreviewStaysOutOfTheSavedFormAndTheLanguageBoxSwitchesIt
     // Choosing English in the box previews the form in English, and the form
     // holding the application component is to be saved with its new language.
     EXPECT_EQ(r["shown.switched"], "Hello!");
+    EXPECT_EQ(r["visible.switched"], "1") << "only texts change with the language";
     EXPECT_EQ(r["dirty.switched"], "1");
     // A tool bar built anew gets the box back, with its items.
     EXPECT_EQ(r["panel.rebuilt"], "2");

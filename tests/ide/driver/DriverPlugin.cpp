@@ -308,6 +308,9 @@ private:
             }
             Later([this, fw] {
                 Line(QStringLiteral("shown.switched"), Shown(fw));
+                auto* label = fw->mainContainer()->findChild<QLabel*>(QStringLiteral("lblHello"));
+                Line(QStringLiteral("visible.switched"),
+                     QString::number(label && label->isVisible() ? 1 : 0));
                 Line(QStringLiteral("dirty.switched"), QString::number(fw->isDirty() ? 1 : 0));
                 RebuildToolBar();
             });
