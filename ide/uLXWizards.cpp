@@ -527,29 +527,31 @@ void TXMLAppToolPanel::TryUpdateLanguagesList(bool hasApplication) {
     if (!FControl)
         if (QToolBar* bar = GetOwnerToolBar())
             FControl = bar->findChild<QComboBox*>(QLatin1String(kPanelName));
-    std::vector<std::pair<QString, QString>> items;
+    if (!FControl)
+        return;
+    // Every change of a form comes here: the packs' languages are read only
+    // when the application's packs are others than those listed.
     TXMLAppServer* server = XMLAppServerIfAlive();
-    if (hasApplication && server && server->App()) {
-        TXMLApp* app = server->App();
-        for (int i = 0; i < app->GetPacksCount(); ++i)
-            items.emplace_back(
-                QString::fromStdString(TXMLApp::PackDisplayName(app->GetPackPath(i))),
-                QString::fromStdString(app->GetPack(i)));
-    }
-    if (items.empty())
-        items.emplace_back(UserText("sLangauagesNone"), QString());
-    if (FControl) {
-        bool same = FControl->count() == static_cast<int>(items.size());
-        for (int i = 0; same && i < FControl->count(); ++i)
-            same = FControl->itemText(i) == items[static_cast<std::size_t>(i)].first &&
-                   FControl->itemData(i).toString() == items[static_cast<std::size_t>(i)].second;
-        if (!same) {
-            FUpdating = true;
-            FControl->clear();
-            for (const auto& [text, pack] : items)
-                FControl->addItem(text, pack);
-            FUpdating = false;
-        }
+    TXMLApp* app = hasApplication && server ? server->App() : nullptr;
+    QStringList packs;
+    for (int i = 0; app && i < app->GetPacksCount(); ++i)
+        packs << QString::fromStdString(app->GetPack(i));
+    if (packs.isEmpty())
+        packs << QString();
+    bool same = FControl->count() == packs.size();
+    for (int i = 0; same && i < FControl->count(); ++i)
+        same = FControl->itemData(i).toString() == packs[i];
+    if (!same) {
+        FUpdating = true;
+        FControl->clear();
+        if (packs.size() == 1 && packs[0].isEmpty())
+            FControl->addItem(UserText("sLangauagesNone"), QString());
+        else
+            for (int i = 0; i < packs.size(); ++i)
+                FControl->addItem(
+                    QString::fromStdString(TXMLApp::PackDisplayName(app->GetPackPath(i))),
+                    packs[i]);
+        FUpdating = false;
     }
     UpdateItemIndex(-1);
 }
