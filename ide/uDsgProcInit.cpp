@@ -210,9 +210,15 @@ int GetUnitRelation(const std::string& file) {
 bool UseAllowedPropNamesList(std::vector<std::string>& list) {
     list.clear();
     const std::string cfg = GetCFGFileName();
-    const std::string props = platform::FileExists(cfg)
-                                  ? platform::TIniFile(cfg).ReadString("Filter", "props", "")
-                                  : std::string(kDefaultAllowedPropNames);
+    // A configuration without the filter's list (the install wizard writes
+    // only its own answers) allows the default names; only a list written
+    // empty allows every property.
+    constexpr const char* kUnset = "\x01";
+    std::string props = platform::FileExists(cfg)
+                            ? platform::TIniFile(cfg).ReadString("Filter", "props", kUnset)
+                            : std::string(kUnset);
+    if (props == kUnset)
+        props = kDefaultAllowedPropNames;
     std::size_t at = 0;
     while (!props.empty() && at <= props.size()) {
         const auto comma = props.find(',', at);

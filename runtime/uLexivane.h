@@ -281,6 +281,9 @@ public:
 
     /// Writes the form's texts into a pack (see the implementation for the rules).
     void SaveFormToFile(const std::string& fileName, const std::string& compareFileName);
+    /// Writes one component's texts (and its collections') into a pack,
+    /// leaving the rest of the pack as it is.
+    void SaveComponentToFile(const std::string& fileName, QObject* component);
 
     /// The form or frame this component localises.
     QObject* FormOwner() const;

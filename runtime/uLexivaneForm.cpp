@@ -486,8 +486,9 @@ struct TFormWriter {
                 continue;
             // A window title means nothing on a widget that is not a window,
             // except tool bars and dock widgets, which show theirs.
-            if (widget && !widget->isWindow() && prop.Name == "windowTitle" &&
-                !qobject_cast<const QToolBar*>(widget) && !qobject_cast<const QDockWidget*>(widget))
+            if (widget && !widget->isWindow() && !host::IsForm(widget) &&
+                prop.Name == "windowTitle" && !qobject_cast<const QToolBar*>(widget) &&
+                !qobject_cast<const QDockWidget*>(widget))
                 continue;
             std::u16string text;
             if (!GetPropText(obj, prop.Name, text))
@@ -576,6 +577,21 @@ void TXMLForm::SaveFormToFile(const std::string& fileName, const std::string& co
     w.Walk(top);
     if (!pack.GetFileName().empty())
         pack.Save();
+}
+
+void TXMLForm::SaveComponentToFile(const std::string& fileName, QObject* component) {
+    if (fileName.empty() || !component || !FormOwner())
+        return;
+    TXMLTreeItem pack(fileName);
+    if (platform::FileExists(fileName))
+        pack.OpenFromFile(fileName);
+    else
+        pack.SetEncoding(TPackEncoding::UTF8);
+    pack.SetTreeSeparator('.');
+    TFormWriter w{&pack, nullptr, {}, &FRepository};
+    DesignServices().UseAllowedPropNamesList(w.Allowed);
+    w.WriteObject(THostObject(component));
+    pack.Save();
 }
 
 } // namespace lx

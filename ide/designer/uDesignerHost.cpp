@@ -1,6 +1,7 @@
 #include "uDesignerHost.h"
 
 #include "ide/uDsgVars.h"
+#include "platform/Files.h"
 
 #include <QDateTime>
 #include <QDesignerFormEditorInterface>
@@ -82,6 +83,8 @@ public:
     bool Opened = false;
     // The form has been serialised for writing and the write has not ended.
     bool SavePending = false;
+    // Designer marked the form clean during that save.
+    bool SaveConfirmed = false;
     // The form file's time stamp at that serialisation (-1: no file yet).
     qint64 StampBeforeSave = -1;
     std::map<int, TNotifierObject*> Notifiers;
@@ -200,6 +203,8 @@ qint64 FileStamp(const QString& file) {
 } // namespace
 
 void TDesignerIDE::FormSerialising(QDesignerFormWindowInterface* fw) {
+    if (FRewriting)
+        return;
     if (!fw && FCore)
         fw = FCore->formWindowManager()->activeFormWindow();
     TDesignerModule* m = ModuleOf(fw);
@@ -217,10 +222,36 @@ void TDesignerIDE::FormSerialising(QDesignerFormWindowInterface* fw) {
         if (!mod || !mod->SavePending)
             return;
         mod->SavePending = false;
-        if (FileStamp(fw->fileName()) != mod->StampBeforeSave)
-            mod->Notify([](TNotifierObject* n) { n->AfterSave(); });
+        const bool saved = mod->SaveConfirmed || FileStamp(fw->fileName()) != mod->StampBeforeSave;
+        mod->SaveConfirmed = false;
+        if (!saved)
+            return;
+        RewriteSavedForm(fw);
+        mod->Notify([](TNotifierObject* n) { n->AfterSave(); });
     });
     m->Notify([](TNotifierObject* n) { n->BeforeSave(); });
+}
+
+// Designer asks for a form's extra information only once it has turned the
+// form's widgets into the document it writes, so what the "before save"
+// notifiers changed (the design view in place of a language preview) is not
+// in the file Designer wrote. Once Designer has written it, the form is
+// serialised again as it stands now and the file replaced when that differs.
+void TDesignerIDE::RewriteSavedForm(QDesignerFormWindowInterface* fw) {
+    const QString file = fw->fileName();
+    if (file.isEmpty())
+        return;
+    FRewriting = true;
+    const QByteArray contents = fw->contents().toUtf8();
+    FRewriting = false;
+    try {
+        const std::string path = file.toStdString();
+        if (platform::FileExists(path) && platform::ReadWholeFile(path) == contents.toStdString())
+            return;
+        platform::WriteFileAtomic(path, contents.toStdString());
+    } catch (const std::exception&) {
+        // Designer's own file stays; it is complete, only not the design's texts.
+    }
 }
 
 void TDesignerIDE::RegisterComponents(const std::string& page,
@@ -372,14 +403,13 @@ void TDesignerIDE::FormAdded(QDesignerFormWindowInterface* fw) {
             return;
         m->Notify([&](TNotifierObject* n) { n->ComponentRenamed(w, {}, {}); });
     });
-    // Designer marks the form clean right after writing it.
+    // Designer marks the form clean right after writing it; "after save"
+    // follows once Designer's save has returned.
     if (QUndoStack* history = fw->commandHistory())
         connect(history, &QUndoStack::cleanChanged, this, [this, fw](bool clean) {
             TDesignerModule* m = ModuleOf(fw);
-            if (!m || !clean || !m->SavePending)
-                return;
-            m->SavePending = false;
-            m->Notify([](TNotifierObject* n) { n->AfterSave(); });
+            if (m && clean && m->SavePending)
+                m->SaveConfirmed = true;
         });
     if (fw->mainContainer())
         FormReady(fw);

@@ -81,6 +81,7 @@ private:
     void FormReady(QDesignerFormWindowInterface* fw);
     void FormRemoved(QDesignerFormWindowInterface* fw);
     void FireFile(TOTAFileNotification code, const std::string& file);
+    void RewriteSavedForm(QDesignerFormWindowInterface* fw);
     TDesignerModule* ModuleOf(QDesignerFormWindowInterface* fw) const;
     bool ProjectHasOtherForms(const std::string& project,
                               QDesignerFormWindowInterface* except) const;
@@ -93,6 +94,7 @@ private:
     std::map<std::string, std::unique_ptr<TDesignerModule>> FProjects;
     std::unique_ptr<TLXProjectFile> FActiveProject;
     bool FIntegrationConnected = false;
+    bool FRewriting = false;
 };
 
 /// The services of the running Designer, created on first use.

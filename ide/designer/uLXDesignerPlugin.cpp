@@ -5,14 +5,24 @@
 #include "ide/designer/uNotifyRecorder.h"
 #include "ide/uDsgProcInit.h"
 #include "ide/uLXEditors.h"
+#include "ide/uLXWizards.h"
 #include "ide/uResourceString.h"
+#include "runtime/host/uHost.h"
 #include "runtime/uLexivane.h"
 #include "runtime/uLexivaneWeb.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDesignerFormEditorInterface>
+#include <QDesignerFormWindowInterface>
 #include <QEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
+#include <QToolBar>
 
 #include <dlfcn.h>
 #include <filesystem>
@@ -110,10 +120,18 @@ QIcon TLXComponentPlugin::icon() const {
 }
 
 QWidget* TLXComponentPlugin::createWidget(QWidget* parent) {
-    QWidget* w = FFactory(parent);
     // A form loader uses the same factory in programs: only inside Designer
-    // is the component shown and marked as being designed.
-    if (TLXDesignerPlugin::InsideDesigner()) {
+    // is the component shown and marked as being designed. A pack-driven
+    // component is created designing, so that it joins the application
+    // server as a designed component (the language box previews through it);
+    // the application component keeps its run-time start, which makes it the
+    // server's application at once.
+    const bool designing = TLXDesignerPlugin::InsideDesigner();
+    const bool before = host::DesignMode();
+    host::SetDesignMode(designing && FClass != QLatin1String("TLXApp"));
+    QWidget* w = FFactory(parent);
+    host::SetDesignMode(before);
+    if (designing) {
         if (auto* c = qobject_cast<TLXComponent*>(w))
             c->SetDesigning(true);
         w->installEventFilter(new TDesignPainter(FClass.toUpper(), w));
@@ -161,11 +179,83 @@ void TLXDesignerPlugin::initialize(QDesignerFormEditorInterface* core) {
     FInitialized = true;
     FCore = core;
     gInsideDesigner = true;
+    // A designed form's root is the form: its components' owner walk ends
+    // there, not in Designer's own window around it.
+    host::SetDesignedFormRootTest([](const QObject* obj) {
+        auto* w = static_cast<QWidget*>(const_cast<QObject*>(obj));
+        QDesignerFormWindowInterface* fw = QDesignerFormWindowInterface::findFormWindow(w);
+        return fw && fw->mainContainer() == w;
+    });
     DesignerIDE().SetCore(core);
     InstallDesignServices();
     RegisterComponentEditors(core);
     InstallNameEditor();
     TNotifyRecorder::InstallFromEnvironment();
+    // The package's life: it starts with the form editor and ends with Designer.
+    PackageStart();
+    FWizard = std::make_unique<TLXIDEWizard>();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        FWizard.reset();
+        PackageEnd();
+    });
+    // Designer's main window exists once its start-up has ended.
+    QTimer::singleShot(0, this, [this] { HookMainWindow(); });
+}
+
+TLXDesignerPlugin::~TLXDesignerPlugin() = default;
+
+// The settings command goes into Designer's menus, and the language box onto
+// its tool bar. Switching Designer's window mode builds its main window anew:
+// when the window or the tool bar goes, both are put back on the new ones.
+void TLXDesignerPlugin::HookMainWindow() {
+    QWidget* top = FCore ? FCore->topLevel() : nullptr;
+    if (!top) {
+        if (++FHookTries < 50)
+            QTimer::singleShot(0, this, [this] { HookMainWindow(); });
+        return;
+    }
+    FHookTries = 0;
+    InsertSettingsCommand(top);
+    if (TXMLAppToolPanel* panel = XMLAppToolPanel())
+        panel->SetPanelState(IsCurrentProjectHasXMLApp());
+    if (top != FWatchedTop) {
+        FWatchedTop = top;
+        connect(top, &QObject::destroyed, this,
+                [this] { QTimer::singleShot(0, this, [this] { HookMainWindow(); }); });
+    }
+    QToolBar* bar = nullptr;
+    if (TXMLAppToolPanel* panel = XMLAppToolPanel())
+        bar = panel->GetOwnerToolBar();
+    if (bar && bar != FWatchedBar) {
+        FWatchedBar = bar;
+        connect(bar, &QObject::destroyed, this,
+                [this] { QTimer::singleShot(0, this, [this] { HookMainWindow(); }); });
+    }
+}
+
+void TLXDesignerPlugin::InsertSettingsCommand(QWidget* top) {
+    if (top->findChild<QAction*>(QLatin1String(kSettingsActionName)))
+        return;
+    QMenuBar* bar = top->findChild<QMenuBar*>();
+    if (!bar)
+        return;
+    // The menu of Designer's settings, else its form menu, else a menu of our own.
+    QMenu* menu = nullptr;
+    for (const char* wanted : {"Settings", "Form", "Tools"})
+        for (QAction* a : bar->actions())
+            if (!menu && a->menu() && a->text().remove(QLatin1Char('&')) == QLatin1String(wanted))
+                menu = a->menu();
+    if (!menu)
+        menu = bar->addMenu(QStringLiteral("&Glotrix"));
+    auto* action = new QAction(QString::fromStdString(TLXIDEWizard::GetMenuText()), top);
+    action->setObjectName(QLatin1String(kSettingsActionName));
+    action->setEnabled(TLXIDEWizard::GetState());
+    connect(action, &QAction::triggered, this, [this] {
+        if (FWizard)
+            FWizard->Execute();
+    });
+    menu->addSeparator();
+    menu->addAction(action);
 }
 
 bool TLXDesignerPlugin::InsideDesigner() {

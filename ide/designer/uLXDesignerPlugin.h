@@ -7,7 +7,16 @@
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
 
+#include <QPointer>
+
 #include <functional>
+#include <memory>
+
+class QToolBar;
+
+namespace lx::ide {
+class TLXIDEWizard;
+}
 
 namespace lx::ide::designer {
 
@@ -49,6 +58,10 @@ class TLXDesignerPlugin : public QObject,
     Q_INTERFACES(QDesignerCustomWidgetCollectionInterface QDesignerFormEditorPluginInterface)
 public:
     explicit TLXDesignerPlugin(QObject* parent = nullptr);
+    ~TLXDesignerPlugin() override;
+
+    /// The object name of the settings command in Designer's menu.
+    static constexpr const char* kSettingsActionName = "lxGlotrixSettingsAction";
 
     QList<QDesignerCustomWidgetInterface*> customWidgets() const override { return FWidgets; }
 
@@ -61,9 +74,16 @@ public:
     static bool InsideDesigner();
 
 private:
+    void HookMainWindow();
+    void InsertSettingsCommand(QWidget* top);
+
     QList<QDesignerCustomWidgetInterface*> FWidgets;
     QDesignerFormEditorInterface* FCore = nullptr;
     bool FInitialized = false;
+    std::unique_ptr<lx::ide::TLXIDEWizard> FWizard;
+    QPointer<QWidget> FWatchedTop;
+    QPointer<QToolBar> FWatchedBar;
+    int FHookTries = 0;
 };
 
 } // namespace lx::ide::designer

@@ -477,7 +477,20 @@ bool IsComponent(const QObject* obj) {
     return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
 }
 
+namespace {
+std::function<bool(const QObject*)> gDesignedFormRoot;
+bool IsDesignedFormRoot(const QObject* obj) {
+    return gDesignedFormRoot && obj && obj->isWidgetType() && gDesignedFormRoot(obj);
+}
+} // namespace
+
+void SetDesignedFormRootTest(std::function<bool(const QObject*)> test) {
+    gDesignedFormRoot = std::move(test);
+}
+
 bool IsForm(const QObject* obj) {
+    if (IsDesignedFormRoot(obj))
+        return true;
     const auto* w = qobject_cast<const QWidget*>(obj);
     if (!w || !w->isWindow())
         return false;
@@ -522,6 +535,8 @@ void UnmarkFormComponent(QObject* component) {
 }
 
 QObject* ComponentOwner(const QObject* obj) {
+    if (IsDesignedFormRoot(obj))
+        return nullptr;
     for (QObject* p = obj ? obj->parent() : nullptr; p; p = p->parent())
         if (IsForm(p) || IsFrame(p))
             return p;

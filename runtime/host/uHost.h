@@ -125,6 +125,10 @@ bool IsForm(const QObject* obj);
 bool IsFrame(const QObject* obj);
 /// The nearest ancestor that is a form or a frame, or null for the top.
 QObject* ComponentOwner(const QObject* obj);
+/// A form designer shows the form it designs inside its own window: its test
+/// for such a form's root widget, which then is a form with no owner above
+/// it. An empty test (the default) knows none.
+void SetDesignedFormRootTest(std::function<bool(const QObject*)> test);
 /// The components an owner owns, in child order (depth first through
 /// containers that are not owners themselves).
 std::vector<QObject*> OwnedComponents(const QObject* owner);

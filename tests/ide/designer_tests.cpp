@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -45,7 +46,8 @@ protected:
     std::map<std::string, std::string>
     RunDesigner(const std::string& registry, bool edit = false,
                 const std::string& formName = "fGreeter.ui",
-                const std::map<QString, QString>& extraEnv = {}) {
+                const std::map<QString, QString>& extraEnv = {},
+                const std::function<void(const fs::path&)>& prepare = {}) {
         if (!fs::exists(LX_DESIGNER_EXE))
             return {};
         const fs::path project = Dir.File("greeter");
@@ -56,6 +58,8 @@ protected:
         // Designer pastes only into a container without a layout, which the
         // example's form lacks: the edits use a small form of their own.
         Dir.Write("greeter/fEdit.ui", kEditForm);
+        if (prepare)
+            prepare(project);
         Dir.Write("registry.ini", registry);
         // Answers the install wizard would otherwise ask for when Designer starts.
         fs::create_directories(Dir.File("ide/lib"));
@@ -344,3 +348,45 @@ target_link_libraries(lxgreeter PRIVATE ${LXSTD_LIBRARY})
 }
 
 } // namespace
+
+TEST_F(DesignerTest, ThePreviewStaysOutOfTheSavedFormAndTheLanguageBoxSwitchesIt) {
+    if (!fs::exists(LX_DESIGNER_EXE))
+        GTEST_SKIP() << "Qt Designer is not installed";
+    // The program is built into the project's folder, beside its packs.
+    auto r = RunDesigner("", false, "fGreeter.ui", {{"LX_DSG_DRIVER_PREVIEW", "1"}},
+                         [](const fs::path& project) {
+                             const fs::path file = project / "greeter.lxproj";
+                             std::string text = lx::test::TempDir::Read(file.string());
+                             const auto at = text.find("OutputDir=");
+                             ASSERT_NE(at, std::string::npos);
+                             text.replace(at, text.find('\n', at) - at, "OutputDir=.");
+                             std::ofstream(file) << text;
+                         });
+    ASSERT_FALSE(r.empty()) << "no report from the driver plug-in";
+    EXPECT_EQ(r["error"], "");
+    EXPECT_EQ(r["menu"], "Settings/Glotrix settings...");
+    EXPECT_EQ(r["wizard"], "Qt Designer - Настройка компонентов Glotrix")
+        << "the settings command opens the install wizard";
+    // The form opens previewed in the project's current language.
+    EXPECT_EQ(r["shown.open"], "Здравствуйте!");
+    EXPECT_EQ(r["panel.bar"], "editToolBar");
+    EXPECT_EQ(r["panel.items"], "English|Russian");
+    EXPECT_EQ(r["panel.current"], "Russian");
+    ASSERT_EQ(r["saveaction"], "1");
+    EXPECT_EQ(r["shown.saved"], "Здравствуйте!") << "the preview is back after the save";
+    EXPECT_EQ(r["dirty.saved"], "0");
+    // The form file holds the designed texts only.
+    const std::string saved = lx::test::TempDir::Read(Dir.File("greeter/fGreeter.ui"));
+    EXPECT_NE(saved.find("<string>Hello!</string>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<string>Greeter</string>"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Здравствуйте"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Приветствие"), std::string::npos) << saved;
+
+    // Choosing English in the box previews the form in English, and the form
+    // holding the application component is to be saved with its new language.
+    EXPECT_EQ(r["shown.switched"], "Hello!");
+    EXPECT_EQ(r["visible.switched"], "1") << "only texts change with the language";
+    EXPECT_EQ(r["dirty.switched"], "1");
+    // A tool bar built anew gets the box back, with its items.
+    EXPECT_EQ(r["panel.rebuilt"], "2");
+}

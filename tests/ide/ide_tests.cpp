@@ -248,6 +248,11 @@ TEST_F(IdeTest, AllowedPropertyNamesFromTheConfigurationFile) {
     EXPECT_EQ(DesignServices().UseAllowedPropNamesList(names), 1);
     EXPECT_GT(names.size(), 10u);
     EXPECT_EQ(names.front(), "Caption");
+    // The install wizard's answers alone keep the default names.
+    const std::vector<std::string> defaults = names;
+    Dir.Write("ide/lib/LXStd.cfg", "[Components]\nPalletePage=Glotrix\nToolBar=editToolBar\n");
+    UseAllowedPropNamesList(names);
+    EXPECT_EQ(names, defaults);
     Dir.Write("ide/lib/LXStd.cfg", "[Filter]\nprops=\n");
     EXPECT_TRUE(UseAllowedPropNamesList(names));
     EXPECT_TRUE(names.empty());

@@ -8,10 +8,16 @@
 // it then runs that widget's first verb, ticks the first property named "text"
 // in the property localisation editor that opens, and confirms it (or, in
 // the resource strings editor, reports the strings, ticks them and confirms).
+// With $LX_DSG_DRIVER_PREVIEW set it reports the label lblHello as shown, the
+// package's settings command (opening and cancelling the wizard it shows)
+// and language box, saves the form, switches the
+// language in the box, and has the box's tool bar built anew.
 #include "runtime/uDsgProc.h"
+#include "runtime/uLexivane.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesignerFormEditorInterface>
 #include <QDesignerFormEditorPluginInterface>
 #include <QDesignerFormWindowCursorInterface>
@@ -20,13 +26,18 @@
 #include <QDesignerTaskMenuExtension>
 #include <QDesignerWidgetBoxInterface>
 #include <QDesignerWidgetDataBaseInterface>
+#include <QDialog>
 #include <QExtensionManager>
 #include <QFile>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QWidget>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
@@ -54,6 +65,7 @@ public:
         FEdit = !qEnvironmentVariable("LX_DSG_DRIVER_EDIT").isEmpty();
         FVerbs = qEnvironmentVariable("LX_DSG_DRIVER_VERBS");
         FRun = qEnvironmentVariable("LX_DSG_DRIVER_RUN");
+        FPreview = !qEnvironmentVariable("LX_DSG_DRIVER_PREVIEW").isEmpty();
         if (FOut.isEmpty())
             return;
         QTimer::singleShot(0, this, [this] { Poll(); });
@@ -71,6 +83,13 @@ public:
                 return;
             if (modal && modal->objectName() == QLatin1String("fResourcesEditor")) {
                 ConfirmResources(modal);
+                return;
+            }
+            // The install wizard the settings command opens: seen, and cancelled.
+            if (auto* wizard = qobject_cast<QDialog*>(modal);
+                wizard && wizard->objectName() == QLatin1String("fWizardWP")) {
+                Line(QStringLiteral("wizard"), wizard->windowTitle());
+                wizard->reject();
                 return;
             }
             if (modal) {
@@ -156,6 +175,11 @@ private:
             Verbs(fw);
             return;
         }
+        if (FPreview) {
+            FReport = out;
+            Preview(fw);
+            return;
+        }
         if (!FEdit) {
             Finish(out);
             return;
@@ -226,6 +250,101 @@ private:
             if (save)
                 save->trigger();
             Later([this] { Finish(FReport); });
+        });
+    }
+
+    QString Shown(QDesignerFormWindowInterface* fw) const {
+        auto* label = fw->mainContainer()->findChild<QLabel*>(QStringLiteral("lblHello"));
+        return label ? label->text() : QString();
+    }
+
+    QComboBox* LanguageBox() const {
+        QWidget* top = FCore->topLevel();
+        return top ? top->findChild<QComboBox*>(QStringLiteral("XMLAppToolPanel")) : nullptr;
+    }
+
+    static QAction* FindAction(const char* name) {
+        for (QWidget* w : QApplication::allWidgets())
+            for (QAction* a : w->actions())
+                if (a->objectName() == QLatin1String(name))
+                    return a;
+        return nullptr;
+    }
+
+    void Preview(QDesignerFormWindowInterface* fw) {
+        Line(QStringLiteral("shown.open"), Shown(fw));
+        lx::TXMLApp* app = lx::XMLAppServer().App();
+        Line(QStringLiteral("server.app"), app ? app->objectName() : QString());
+        Line(QStringLiteral("server.packs"),
+             app ? QString::fromStdString(app->GetCompletePackFolder()) + QLatin1Char(':') +
+                       QString::number(app->GetPacksCount())
+                 : QString());
+        if (auto* lx = fw->mainContainer()->findChild<lx::TXMLForm*>())
+            Line(QStringLiteral("preview.file"), QString::fromStdString(lx->PreviewFileName()));
+        // The menu that holds the settings command.
+        QString menu;
+        if (QMenuBar* bar = FCore->topLevel()->findChild<QMenuBar*>())
+            for (QAction* m : bar->actions())
+                if (m->menu())
+                    for (QAction* a : m->menu()->actions())
+                        if (a->objectName() == QLatin1String("lxGlotrixSettingsAction"))
+                            menu =
+                                m->text().remove(QLatin1Char('&')) + QLatin1Char('/') + a->text();
+        Line(QStringLiteral("menu"), menu);
+        if (QAction* settings = FindAction("lxGlotrixSettingsAction"))
+            settings->trigger();
+        QComboBox* box = LanguageBox();
+        Line(QStringLiteral("panel.bar"),
+             box && box->parentWidget() ? box->parentWidget()->objectName() : QString());
+        QStringList items;
+        for (int i = 0; box && i < box->count(); ++i)
+            items << box->itemText(i);
+        Line(QStringLiteral("panel.items"), items.join(QLatin1Char('|')));
+        Line(QStringLiteral("panel.current"), box ? box->currentText() : QString());
+        QAction* save = FindAction("__qt_save_form_action");
+        Line(QStringLiteral("saveaction"), QString::number(save ? 1 : 0));
+        if (save)
+            save->trigger();
+        Later([this, fw] {
+            Line(QStringLiteral("shown.saved"), Shown(fw));
+            Line(QStringLiteral("dirty.saved"), QString::number(fw->isDirty() ? 1 : 0));
+            QComboBox* languages = LanguageBox();
+            if (languages && languages->count() > 1) {
+                const int other = languages->currentIndex() == 0 ? 1 : 0;
+                languages->setCurrentIndex(other);
+                emit languages->activated(other);
+            }
+            Later([this, fw] {
+                Line(QStringLiteral("shown.switched"), Shown(fw));
+                auto* label = fw->mainContainer()->findChild<QLabel*>(QStringLiteral("lblHello"));
+                Line(QStringLiteral("visible.switched"),
+                     QString::number(label && label->isVisible() ? 1 : 0));
+                Line(QStringLiteral("dirty.switched"), QString::number(fw->isDirty() ? 1 : 0));
+                RebuildToolBar();
+            });
+        });
+    }
+
+    // As Designer does when it switches its window mode: the tool bar that
+    // held the box goes, and one of the same name takes its place.
+    void RebuildToolBar() {
+        QComboBox* box = LanguageBox();
+        auto* bar = box ? qobject_cast<QToolBar*>(box->parentWidget()) : nullptr;
+        auto* main = qobject_cast<QMainWindow*>(FCore->topLevel());
+        if (!bar || !main) {
+            Finish(FReport);
+            return;
+        }
+        const QString name = bar->objectName();
+        delete bar;
+        auto* fresh = main->addToolBar(name);
+        fresh->setObjectName(name);
+        Later([this, fresh] {
+            QComboBox* again = LanguageBox();
+            Line(QStringLiteral("panel.rebuilt"), again && again->parentWidget() == fresh
+                                                      ? QString::number(again->count())
+                                                      : QStringLiteral("none"));
+            Finish(FReport);
         });
     }
 
@@ -320,6 +439,7 @@ private:
     bool FEdit = false;
     QString FVerbs, FRun;
     bool FConfirmed = false;
+    bool FPreview = false;
     QString FReport;
     QStringList FBefore;
 };
