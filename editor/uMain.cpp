@@ -42,6 +42,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
@@ -155,10 +157,17 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     // After undo or redo the views show the set again, at the step's variable.
     TSetHistory* history = FLangPacks->Set().History();
     connect(history, &TSetHistory::Applied, this, [this](const std::string& focus) {
+        // The keyboard stays where it was (Ctrl+Z in a language editor).
+        const QPointer<QWidget> typing = QApplication::focusWidget();
         FBrowser->Refresh();
         if (!FSearchShown && !focus.empty() && FBrowser->VarExists(focus))
             FBrowser->SelectVar(focus);
         FVarMemo->Refresh();
+        if (typing && typing->isVisible() && typing->isEnabled()) {
+            typing->setFocus();
+            if (auto* text = qobject_cast<QPlainTextEdit*>(typing))
+                text->moveCursor(QTextCursor::End); // its text was set again
+        }
     });
     connect(history, &TSetHistory::StateChanged, this, &TfMain::SetCaption);
 

@@ -219,6 +219,9 @@ TEST_F(UndoTest, EveryKindOfChangeIsUndoneAndRedoneExactly) {
     EXPECT_EQ(text->toPlainText(), QString::fromUtf8("Заголовок"));
     QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(text->toPlainText(), QString::fromUtf8("Заголовок!!"));
+    EXPECT_TRUE(text->hasFocus()); // typing goes on where it was
+    QTest::keyClicks(text, "?");
+    EXPECT_EQ(text->toPlainText(), QString::fromUtf8("Заголовок!!?"));
 }
 
 // A name added in the browser lives there until a language takes it: undo
