@@ -20,6 +20,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <unistd.h>
 
@@ -767,7 +768,18 @@ TSyncChange::~TSyncChange() {
                 pending.push_back(n->GetItem_(i));
         }
     }
-    FHistory->Push(FName, std::move(before), std::move(after), {}, {}, {}, {});
+    std::vector<TMarkState> marksAfter = ReadMarks(FMarkKeys);
+    FHistory->Push(FName, std::move(before), std::move(after), std::move(FMarksBefore),
+                   std::move(marksAfter), {}, {});
+}
+
+void TSyncChange::AddMarks(const std::vector<std::pair<std::string, std::string>>& marks) {
+    if (!FHistory)
+        return;
+    std::vector<TMarkState> now = ReadMarks(marks);
+    FMarkKeys.insert(FMarkKeys.end(), marks.begin(), marks.end());
+    FMarksBefore.insert(FMarksBefore.end(), std::make_move_iterator(now.begin()),
+                        std::make_move_iterator(now.end()));
 }
 
 } // namespace lx::editor

@@ -184,6 +184,9 @@ public:
     ~TSyncChange();
     TSyncChange(const TSyncChange&) = delete;
     TSyncChange& operator=(const TSyncChange&) = delete;
+    /// Review marks (pack name, path) the synchronisation is about to set or
+    /// clear, part of the same step: call before writing them.
+    void AddMarks(const std::vector<std::pair<std::string, std::string>>& marks);
 
 private:
     struct TBefore {
@@ -194,6 +197,8 @@ private:
     ILangPack* FPacks = nullptr;
     QString FName;
     std::vector<TBefore> FBefore;
+    std::vector<std::pair<std::string, std::string>> FMarkKeys;
+    std::vector<TMarkState> FMarksBefore;
 };
 
 /// The Edit menu's undo and redo (Ctrl+Z, Ctrl+Shift+Z), named after the

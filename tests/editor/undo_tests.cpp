@@ -8,6 +8,7 @@
 #include "editor/uLangPacksFrame.h"
 #include "editor/uMain.h"
 #include "editor/uPackCache.h"
+#include "editor/uSynchronize.h"
 #include "editor/uUndo.h"
 #include "engine/uIni.h"
 #include "platform/MessageBus.h"
@@ -222,6 +223,27 @@ TEST_F(UndoTest, EveryKindOfChangeIsUndoneAndRedoneExactly) {
     EXPECT_TRUE(text->hasFocus()); // typing goes on where it was
     QTest::keyClicks(text, "?");
     EXPECT_EQ(text->toPlainText(), QString::fromUtf8("Заголовок!!?"));
+}
+
+// A synchronisation that marks what it copied is one step with its marks.
+TEST_F(UndoTest, ASynchronisationAndItsMarksAreOneStep) {
+    TfMain w;
+    w.OpenWorkingFolder(Work);
+    TLangPackSet& set = w.LangPacks()->Set();
+    const TSnapshot before = Snap(set);
+    {
+        TSyncChange step(&set, QStringLiteral("sync"), {set.GetPack(0)});
+        SynchronizeFromModel(*set.GetPack(1), {set.GetPack(0)});
+        step.AddMarks({{"DEU", "LANG_EXTRA_Z"}});
+        WriteStr("lpack_DEU", "needtochange_LANG_EXTRA_Z", "true", ReviewFlagsFileName());
+    }
+    const TSnapshot after = Snap(set);
+    ASSERT_EQ(after.Marks.at("DEU/LANG_EXTRA_Z"), "true");
+    ASSERT_EQ(set.History()->Stack()->count(), 1);
+    Action(w, "miUndo")->trigger();
+    EXPECT_EQ(Snap(set), before);
+    Action(w, "miRedo")->trigger();
+    EXPECT_EQ(Snap(set), after);
 }
 
 // A name added in the browser lives there until a language takes it: undo
