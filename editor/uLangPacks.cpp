@@ -12,6 +12,7 @@
 #include "uPackCache.h"
 #include "uPathSeparator.h"
 #include "uProgressViewer.h"
+#include "uUndo.h"
 #include "uVars.h"
 
 #include <algorithm>
@@ -65,7 +66,7 @@ bool FolderAvailable(const std::string& folder) {
 
 } // namespace
 
-TLangPackSet::TLangPackSet() = default;
+TLangPackSet::TLangPackSet() : FHistory(std::make_unique<TSetHistory>(*this)) {}
 TLangPackSet::~TLangPackSet() = default;
 
 // Opening a working folder, in the one order that loses nothing:
@@ -89,7 +90,8 @@ bool TLangPackSet::OpenWorkDir(const std::string& path) {
     }
     std::string folder = path;
     bool opened = false;
-    bool remember = false; // main.ini names the folder tried, unless the user stopped
+    bool remember = false;  // main.ini names the folder tried, unless the user stopped
+    bool fromCache = false; // the cache's work was resumed
     {
         TActionScope all("");
         FOpenedWithoutLock = false;
@@ -127,7 +129,8 @@ bool TLangPackSet::OpenWorkDir(const std::string& path) {
         // 4. The download replaces the cache (unless its work was resumed).
         remember = !folder.empty();
         if (!folder.empty()) {
-            opened = recovery == TRecovery::Resume || editor::DownloadPacks(folder);
+            fromCache = recovery == TRecovery::Resume;
+            opened = fromCache || editor::DownloadPacks(folder);
             if (!opened && lock == TEnterResult::Granted)
                 LeavePackSet(folder);
         }
@@ -137,7 +140,18 @@ bool TLangPackSet::OpenWorkDir(const std::string& path) {
     }
     if (remember)
         WriteStr("main", "workdir", FWorkDir, MainIniFileName());
+    // Work resumed from the cache includes what the journal kept of the
+    // changes that were never saved into it.
+    std::vector<TJournalRecord> journal;
+    if (fromCache) {
+        std::string journalDir;
+        journal = TJournal::Read(JournalFileName(), journalDir);
+        if (journalDir != WithoutSlash(FWorkDir))
+            journal.clear();
+    }
     ReloadPacks();
+    if (!journal.empty())
+        FHistory->Replay(journal);
     return opened;
 }
 
@@ -164,7 +178,14 @@ TLangPackSet::TAvailability TLangPackSet::CheckAvailability(const std::string& f
 // is simply replaced by the download.
 TLangPackSet::TRecovery TLangPackSet::AskRecovery(std::string& folder) {
     const std::string cached = CachedWorkDir();
-    const std::vector<std::string> unsent = UnsentCacheFiles();
+    std::vector<std::string> unsent = UnsentCacheFiles();
+    // Changes never saved into the cache are in the journal.
+    std::string journalDir;
+    const auto journal = TJournal::Read(JournalFileName(), journalDir);
+    if (!cached.empty() && journalDir == WithoutSlash(cached))
+        for (const std::string& pack : TJournal::PacksOf(journal))
+            if (std::find(unsent.begin(), unsent.end(), pack) == unsent.end())
+                unsent.push_back(pack);
     if (cached.empty() || unsent.empty())
         return TRecovery::Download;
     const std::string shown = HidePassword(WithoutSlash(cached));
@@ -210,6 +231,7 @@ bool TLangPackSet::CloseWorkDir() {
         return false;
     FPacks.clear();
     ClearCache();
+    FHistory->Journal().Remove();
     if (!FWorkDir.empty())
         LeavePackSet(FWorkDir);
     PackAccessGranted() = false;
@@ -243,11 +265,13 @@ bool TLangPackSet::SaveModifiedPacks() {
             case host::TMsgResult::No:
                 break;
             default:
+                FHistory->PacksSaved();
                 return false;
             }
         }
         p->Save();
     }
+    FHistory->PacksSaved();
     return true;
 }
 
@@ -367,6 +391,7 @@ TXMLTreeItem* TLangPackSet::AddPack(const std::string& name) {
     auto pack = std::make_unique<TXMLTreeItem>(file);
     pack->Save();
     FPacks.push_back(std::move(pack));
+    FHistory->PackAdded(GetPackCount() - 1);
     Notify();
     return FPacks.back().get();
 }
@@ -380,10 +405,29 @@ void TLangPackSet::DeletePack(int index) {
             FillText(sDeleteLangQ(), {ExtractFilePackName_(p->GetFileName()), p->GetFileName()}),
             host::TMsgButtons::YesNo) != host::TMsgResult::Yes)
         return;
-    unlink(p->GetFileName().c_str());
-    // Only this pack leaves the set: the others keep their unsaved edits.
+    // Only this pack leaves the set (the others keep their unsaved edits),
+    // as one step that undo takes back.
+    FHistory->DeletePack(index);
+}
+
+int TLangPackSet::IndexOfPack(const std::string& file) const {
+    for (int i = 0; i < GetPackCount(); ++i)
+        if (FPacks[static_cast<std::size_t>(i)]->GetFileName() == file)
+            return i;
+    return -1;
+}
+
+std::unique_ptr<TXMLTreeItem> TLangPackSet::TakePack(int index) {
+    if (index < 0 || index >= GetPackCount())
+        return nullptr;
+    std::unique_ptr<TXMLTreeItem> pack = std::move(FPacks[static_cast<std::size_t>(index)]);
     FPacks.erase(FPacks.begin() + index);
-    Notify();
+    return pack;
+}
+
+void TLangPackSet::InsertPack(int index, std::unique_ptr<TXMLTreeItem> pack) {
+    index = std::clamp(index, 0, GetPackCount());
+    FPacks.insert(FPacks.begin() + index, std::move(pack));
 }
 
 void TLangPackSet::ReloadPacks() {
@@ -411,6 +455,11 @@ void TLangPackSet::ReloadPacks() {
             FPacks.push_back(std::move(pack));
         }
     }
+    // What was not saved is gone now: so are its steps and its journal.
+    if (!FWorkDir.empty())
+        FHistory->Journal().Remove();
+    FHistory->Journal().SetWorkDir(WithoutSlash(FWorkDir));
+    FHistory->Reset();
     Notify();
 }
 
@@ -419,7 +468,9 @@ bool TLangPackSet::DownloadPacks() {
 }
 
 bool TLangPackSet::UploadPacks() {
-    return editor::UploadPacks(FWorkDir);
+    const bool done = editor::UploadPacks(FWorkDir);
+    FHistory->NotifyState(); // what is unsent changed
+    return done;
 }
 
 TPackFont TLangPackSet::GetPackFont(int index) {

@@ -74,6 +74,16 @@ public:
     void SavePackFont(const TPackFont& font) override;
     bool AnyPackModified() const override;
     void SetPacksModified(bool modified) override;
+    TSetHistory* History() override { return FHistory.get(); }
+
+    /// The index of the pack read from `file`, or -1.
+    int IndexOfPack(const std::string& file) const;
+    /// Takes a pack out of the set (its file stays); the set says so.
+    std::unique_ptr<TXMLTreeItem> TakePack(int index);
+    /// Puts a pack (back) into the set at `index`; the set says so.
+    void InsertPack(int index, std::unique_ptr<TXMLTreeItem> pack);
+    /// Tells the panels that the packs changed.
+    void PacksChanged() { Notify(); }
 
 private:
     enum class TAvailability { Available, Ignored, Abort };
@@ -87,6 +97,7 @@ private:
     TPacksChanged FOnPacksChanged;
     TPackFont FDefaultFont;
     int FFontIndex = -1;
+    std::unique_ptr<TSetHistory> FHistory;
 };
 
 /// The pinned model language: the pack shown first in the value panel, above

@@ -4,6 +4,8 @@
 #include "platform/Locales.h"
 #include "platform/Text.h"
 #include "runtime/uResourceString.h"
+#include "uPackCache.h"
+#include "uUndo.h"
 #include "uVars.h"
 
 #include <QAbstractScrollArea>
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -42,6 +45,13 @@ LX_RESOURCESTRING(sUnpinModel, "Открепить язык-образец");
 LX_RESOURCESTRING(sPinnedModel, "%s (язык-образец)");
 LX_RESOURCESTRING(sGoLanguage, "Язык...");
 LX_RESOURCESTRING(sGoLanguageCaption, "Перейти к языку");
+LX_RESOURCESTRING(sPackCounts, "%s/%s");
+LX_RESOURCESTRING(sPackToReview, "%s, на проверку %s");
+LX_RESOURCESTRING(sPackCountsHint, "%s: переменных %s из %s, нет %s, помечено для проверки %s");
+LX_RESOURCESTRING(sPackUnsavedHint, "есть несохранённые изменения (*)");
+LX_RESOURCESTRING(sPackUnsentHint, "сохранён, но не переписан в рабочую папку (↑)");
+LX_RESOURCESTRING(sCaptionUnsaved, "не сохранены: %s");
+LX_RESOURCESTRING(sCaptionUnsent, "не переписаны в папку: %s");
 
 namespace {
 
@@ -50,11 +60,23 @@ namespace {
 // shows whole in its tool tip.
 class TPackTick final : public QCheckBox {
 public:
-    TPackTick(const QString& caption, QWidget* parent)
-        : QCheckBox(ShownAsIs(caption), parent), FFull(caption) {
+    /// `caption` begins with the pack name `name`; the language's state
+    /// goes right after the name, so that a cut row still shows both.
+    TPackTick(const QString& caption, const QString& name, QWidget* parent)
+        : QCheckBox(ShownAsIs(caption), parent), FFull(caption), FCaption(caption), FName(name) {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setMinimumWidth(40);
         setToolTip(caption);
+    }
+    void SetState(const QString& state, const QString& hint) {
+        setProperty("packState", state);
+        FFull = state.isEmpty() ? FCaption
+                                : FName + QLatin1Char(' ') + state + FCaption.mid(FName.size());
+        setToolTip(hint.isEmpty() ? FCaption : FCaption + QLatin1Char('\n') + hint);
+        if (isVisible())
+            Elide();
+        else
+            setText(ShownAsIs(FFull)); // cut to its room once it has one
     }
 
     /// Up and Down move to the previous and next language shown.
@@ -71,14 +93,18 @@ protected:
     }
     void resizeEvent(QResizeEvent* e) override {
         QCheckBox::resizeEvent(e);
+        Elide();
+    }
+
+private:
+    void Elide() {
         const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) +
                               style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, this);
         setText(ShownAsIs(
             fontMetrics().elidedText(FFull, Qt::ElideRight, std::max(0, width() - indicator - 4))));
     }
 
-private:
-    QString FFull;
+    QString FFull, FCaption, FName;
 };
 
 // A pack's encoding box. The wheel scrolls the list it sits in and never
@@ -186,6 +212,70 @@ TfrLangPacks::TfrLangPacks(QWidget* parent) : QWidget(parent) {
     FSet.SetDefaultFont(
         {1, font().pointSize() > 0 ? font().pointSize() : 10, font().family().toStdString()});
     FSet.SetOnPacksChanged([this](ILangPack*) { Rebuild(); });
+    // The counts follow the work; a burst of changes shows once.
+    connect(FSet.History(), &TSetHistory::StateChanged, this, [this] {
+        if (FStatesPending)
+            return;
+        FStatesPending = true;
+        QTimer::singleShot(0, this, &TfrLangPacks::UpdateStates);
+    });
+}
+
+TPackStateText PackStateOf(TLangPackSet& set, int index) {
+    TPackStateText t;
+    TXMLTreeItem* pack = set.GetPack(index);
+    TSetHistory* history = set.History();
+    if (!pack || !history)
+        return t;
+    const std::string file = pack->GetFileName();
+    const TPackCounts& counts = history->Counts();
+    const std::string name = ExtractFilePackName_(file);
+    const std::string present = std::to_string(counts.Present(file)),
+                      total = std::to_string(counts.Total()),
+                      review = std::to_string(counts.Review(file));
+    t.Text = FillText(sPackCounts(), {present, total});
+    if (counts.Review(file) > 0)
+        t.Text = FillText(sPackToReview(), {t.Text.toStdString(), review});
+    t.Unsaved = history->Unsaved(file);
+    t.Unsent = IsChangedSinceDownload(file);
+    t.Hint = FillText(sPackCountsHint(),
+                      {name, present, total, std::to_string(counts.Missing(file)), review});
+    if (t.Unsaved) {
+        t.Text += QStringLiteral(" *");
+        t.Hint += QStringLiteral("; ") + sPackUnsavedHint();
+    }
+    if (t.Unsent) {
+        t.Text += QString::fromUtf8(" \u2191");
+        t.Hint += QStringLiteral("; ") + sPackUnsentHint();
+    }
+    return t;
+}
+
+QString SetStateCaption(TLangPackSet& set) {
+    std::string unsaved, unsent;
+    for (int i = 0; i < set.GetPackCount(); ++i) {
+        const TPackStateText t = PackStateOf(set, i);
+        const std::string name = ExtractFilePackName_(set.GetPack(i)->GetFileName());
+        if (t.Unsaved)
+            unsaved += (unsaved.empty() ? "" : ", ") + name;
+        if (t.Unsent)
+            unsent += (unsent.empty() ? "" : ", ") + name;
+    }
+    QString text;
+    if (!unsaved.empty())
+        text += FillText(sCaptionUnsaved(), {unsaved});
+    if (!unsent.empty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("; ")) +
+                FillText(sCaptionUnsent(), {unsent});
+    return text;
+}
+
+void TfrLangPacks::UpdateStates() {
+    FStatesPending = false;
+    for (std::size_t i = 0; i < FTicks.size(); ++i) {
+        const TPackStateText t = PackStateOf(FSet, static_cast<int>(i));
+        static_cast<TPackTick*>(FTicks[i])->SetState(t.Text, t.Hint);
+    }
 }
 
 void TfrLangPacks::SetGoMenu(QMenu* menu, std::function<void(int)> onGo) {
@@ -216,7 +306,8 @@ void TfrLangPacks::Rebuild() {
         FCaptions.push_back(caption);
         if (i == pinned)
             caption = FillText(sPinnedModel(), {caption.toStdString()});
-        auto* tick = new TPackTick(caption, row);
+        auto* tick = new TPackTick(
+            caption, QString::fromStdString(ExtractFilePackName_(pack->GetFileName())), row);
         tick->setObjectName(QStringLiteral("chkPack%1").arg(i));
         tick->setChecked(FSet.IsPackChecked(i));
         tick->OnStep = [this, i](int delta) { Step(i, delta); };
@@ -296,6 +387,7 @@ void TfrLangPacks::Rebuild() {
     FScroll->setMinimumHeight(rows * rowHeight + 2 * FScroll->frameWidth());
     SetFilter(FFilter->text());
     BuildGoMenu();
+    UpdateStates();
     emit PacksChanged();
 }
 

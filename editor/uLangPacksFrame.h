@@ -49,6 +49,9 @@ public:
     /// Goes to a language chosen by typing its name (ticking it when it is
     /// not); `typed` fills the chooser's field.
     void GoToLanguage(const QString& typed = {});
+    /// Each language's counts and marks of unsaved and unsent work, right
+    /// after its name in the list (the tick's "packState" property).
+    void UpdateStates();
 
 signals:
     /// The set or a tick changed.
@@ -81,7 +84,18 @@ private:
     std::vector<QString> FCaptions;
     QMenu* FGoMenu = nullptr;
     std::function<void(int)> FOnGo;
+    bool FStatesPending = false;
 };
+
+/// What the pack list shows of a language: "31/35, 2 to review", "*" for
+/// unsaved and an arrow for saved but unsent work, and the same in words.
+struct TPackStateText {
+    QString Text, Hint;
+    bool Unsaved = false, Unsent = false;
+};
+TPackStateText PackStateOf(TLangPackSet& set, int index);
+/// The caption's addition: the languages with unsaved, and with unsent work.
+QString SetStateCaption(TLangPackSet& set);
 
 /// The language chooser of the Go menu: rows "NAME - Language", filtered as
 /// the user types; the row chosen (Enter, double click), or -1.

@@ -24,6 +24,7 @@
 #include "uOptions.h"
 #include "uPackCache.h"
 #include "uReOpenMenu.h"
+#include "uUndo.h"
 #include "uVars.h"
 
 #include <QAction>
@@ -41,6 +42,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
@@ -151,6 +154,22 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
         FBrowser->Refresh();
         FVarMemo->Refresh();
     });
+    // After undo or redo the views show the set again, at the step's variable.
+    TSetHistory* history = FLangPacks->Set().History();
+    connect(history, &TSetHistory::Applied, this, [this](const std::string& focus) {
+        // The keyboard stays where it was (Ctrl+Z in a language editor).
+        const QPointer<QWidget> typing = QApplication::focusWidget();
+        FBrowser->Refresh();
+        if (!FSearchShown && !focus.empty() && FBrowser->VarExists(focus))
+            FBrowser->SelectVar(focus);
+        FVarMemo->Refresh();
+        if (typing && typing->isVisible() && typing->isEnabled()) {
+            typing->setFocus();
+            if (auto* text = qobject_cast<QPlainTextEdit*>(typing))
+                text->moveCursor(QTextCursor::End); // its text was set again
+        }
+    });
+    connect(history, &TSetHistory::StateChanged, this, &TfMain::SetCaption);
 
     // The editor localises itself: packs in lang/ beside the program (an
     // installed editor reads the install's), the choice shared with the
@@ -421,6 +440,10 @@ void TfMain::BuildMenus() {
     exit->setObjectName(QStringLiteral("miExit"));
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* edit = menuBar()->addMenu(QString::fromUtf8("Правка"));
+    edit->setObjectName(QStringLiteral("miEdit"));
+    AddUndoActions(edit, *FLangPacks->Set().History(), this);
 
     FGo = menuBar()->addMenu(QString::fromUtf8("Перейти"));
     FGo->setObjectName(QStringLiteral("miGo"));
@@ -785,6 +808,10 @@ void TfMain::SetCaption() {
                            : sMainCaption();
     if (open && FLangPacks->Set().OpenedWithoutLock())
         caption = FillText(sWithoutLock(), {caption.toStdString()});
+    // Which languages have unsaved and which unsent work.
+    if (open)
+        if (const QString state = SetStateCaption(FLangPacks->Set()); !state.isEmpty())
+            caption += QStringLiteral(" \u2014 ") + state;
     setWindowTitle(caption);
 }
 
@@ -849,6 +876,11 @@ void TfMain::NewPackCommand() {
         return; // the set said why
     pack->SetLCID(lcid);
     pack->SetEncoding(static_cast<TPackEncoding>(encoding));
+    try {
+        pack->Save(); // the new pack's file names its language and encoding at once
+    } catch (const std::exception&) {
+        // it stays unsaved in memory; the next save writes it
+    }
     FLangPacks->Rebuild(); // the new pack's language shows in the list
 }
 
@@ -874,6 +906,7 @@ void TfMain::FTPWorkDirCommand() {
 void TfMain::OptionsCommand() {
     const bool ok = ShowOptions(FLangPacks->LangPack(), -1, this);
     // Packs edited in the dialog changed already, whatever the answer.
+    FLangPacks->Set().History()->Recount();
     FLangPacks->Rebuild();
     if (ok)
         FBrowser->Refresh();
@@ -924,7 +957,9 @@ void TfMain::EnableFrames(bool enabled, void* frame, bool spare) {
         // Every command of the menus and tool bars that touches the set (the
         // shortcuts included); the view, settings and help menus stay.
         std::vector<QAction*> actions;
-        for (QMenu* menu : {FFileMenu, FNet, FActionMenu, FGo}) {
+        // (Undo and redo change the packs too.)
+        for (QMenu* menu :
+             {FFileMenu, FNet, FActionMenu, FGo, findChild<QMenu*>(QStringLiteral("miEdit"))}) {
             std::vector<QMenu*> menus{menu};
             while (!menus.empty()) {
                 QMenu* m = menus.back();

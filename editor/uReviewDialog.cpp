@@ -2,11 +2,13 @@
 
 #include "runtime/uResourceString.h"
 #include "uGetSelection.h"
+#include "uUndo.h"
 #include "uVars.h"
 
 namespace lx::editor {
 
 LX_RESOURCESTRING(sReviewCaption, "Выбор языков");
+LX_RESOURCESTRING(sUndoReview, "Пометка для проверки %s");
 LX_RESOURCESTRING(sReviewPrompt,
                   "   Выберите языки в которых необходимо редактирование этой переменной [%s]");
 
@@ -22,9 +24,14 @@ bool AskReviewLanguages(ILangPack& packs, IBrowserCtrl& view, int pack, const st
                  : SelectSeveral(caption, prompt, rows, ticks, header)))
         return false;
     const std::vector<std::string> names = packs.GetPackNames(false);
+    std::vector<std::pair<std::string, std::string>> marks;
     for (std::size_t r = 0; r < ticks.size() && r < names.size(); ++r)
         if (ticks[r])
-            view.SetNeedToChange(names[r], path);
+            marks.emplace_back(names[r], path);
+    TSetChange step(&packs, FillText(sUndoReview(), {path}), {}, marks);
+    step.SetFocus(path, path);
+    for (const auto& [name, var] : marks)
+        view.SetNeedToChange(name, var);
     return true;
 }
 

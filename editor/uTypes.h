@@ -22,6 +22,8 @@ struct TPackFont {
 
 /// The pack set of the open working folder, offered to the other panels.
 /// The index of a pack is its place in the set, used everywhere.
+class TSetHistory;
+
 class ILangPack {
 public:
     using TPacksChanged = std::function<void(ILangPack* sender)>;
@@ -45,6 +47,9 @@ public:
     virtual void SavePackFont(const TPackFont& font) = 0;
     virtual bool AnyPackModified() const = 0;
     virtual void SetPacksModified(bool modified) = 0;
+    /// Where changes of the set are recorded for undo and the journal; none
+    /// for a set that keeps no history.
+    virtual TSetHistory* History() { return nullptr; }
 };
 
 /// A view that can be told that a batch of changes begins and ends.

@@ -155,6 +155,9 @@ public:
     /// Re-hangs this node under `target`, keeping its name. Returns false when
     /// nothing moved (null target, target inside this subtree, name clash).
     bool MoveTo(TTree* target);
+    /// Moves child `from` to position `to` among its siblings, the ones
+    /// between shifting by one. Out-of-range positions change nothing.
+    void MoveChild(int from, int to);
     void DeleteDuplicates();
     void ExpandCompoundNames();
     void SetModified() { FModified = true; }

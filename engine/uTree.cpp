@@ -346,6 +346,16 @@ bool TTree::MoveTo(TTree* target) {
     return MoveItem(this, target, GetName());
 }
 
+void TTree::MoveChild(int from, int to) {
+    if (from < 0 || to < 0 || from >= GetCount() || to >= GetCount() || from == to)
+        return;
+    if (from < to)
+        std::rotate(FItems + from, FItems + from + 1, FItems + to + 1);
+    else
+        std::rotate(FItems + to, FItems + from, FItems + from + 1);
+    FModified = true;
+}
+
 void TTree::MergeInto(TTree* target) const {
     for (std::uint32_t i = 0; i < FCount; ++i) {
         const TTree* c = FItems[i];

@@ -27,6 +27,7 @@ fMain.miClosePack.text	Закрыть пакет	Close Pack
 fMain.miRefresh.text	Обновить	Refresh
 fMain.miExit.text	Выход	Exit
 fMain.N7.text	Статистика...	Statistics...
+fMain.miEdit.title	Правка	Edit
 fMain.miGo.title	Перейти	Go
 fMain.miView.title	Вид	View
 fMain.miLanguage.title	Язык интерфеса	Interface Language
@@ -274,5 +275,28 @@ sPinnedModel	%s (model language)
 sGoLanguage	Language...
 sGoLanguageCaption	Go to a language
 sNameColumn	Variable
+sUndoAddVar	Add variable %s
+sUndoDeleteVar	Delete variable %s
+sUndoMoveVar	Move %s to %s
+sUndoRenameVar	Rename %s to %s
+sUndoSync	Synchronise languages
+sCaptionUnsaved	unsaved: %s
+sCaptionUnsent	not written back: %s
+sPackCounts	%s/%s
+sPackToReview	%s, %s to review
+sPackCountsHint	%s: %s of %s variables, %s missing, %s marked for review
+sPackUnsavedHint	has unsaved changes (*)
+sPackUnsentHint	saved but not written back to the working folder (↑)
+sUndoReview	Mark %s for review
+sJournalFailed	The journal of unsaved work [%s] cannot be written: after a crash, the changes made from now on cannot be recovered. Save the pack so as not to lose them.
+sRedoMenu	Redo
+sRedoMenuNamed	Redo: %s
+sUndoAddPack	Add language %s
+sUndoDeletePack	Delete language %s
+sUndoMenu	Undo
+sUndoMenuNamed	Undo: %s
+sUndoTyping	Typing [%s] %s
+sUndoTick	Add to language %s: %s
+sUndoUntick	Remove from language %s: %s
 TABLE
 lxpack check RUS.lng ENU.lng

@@ -6,6 +6,7 @@
 #include "editor/uGetSelection.h"
 #include "editor/uLangPacks.h"
 #include "editor/uSynchronize.h"
+#include "editor/uUndo.h"
 #include "editor/uUnionTree.h"
 #include "editor/uVars.h"
 #include "engine/uIni.h"
@@ -37,12 +38,18 @@
 
 #include <algorithm>
 
+#include <optional>
 namespace lx::editor {
 
 LX_RESOURCESTRING(sNameColumn, "Переменная");
 LX_RESOURCESTRING(sShowAll, "Показывать все");
 LX_RESOURCESTRING(sRenameVar, "Переименовать переменную");
 LX_RESOURCESTRING(sDeleteVar, "Удалить переменную");
+LX_RESOURCESTRING(sUndoAddVar, "Добавление переменной %s");
+LX_RESOURCESTRING(sUndoDeleteVar, "Удаление переменной %s");
+LX_RESOURCESTRING(sUndoRenameVar, "Переименование %s в %s");
+LX_RESOURCESTRING(sUndoMoveVar, "Перемещение %s в %s");
+LX_RESOURCESTRING(sUndoSync, "Синхронизация языков");
 LX_RESOURCESTRING(sBadItemName, "Bad item name.");
 LX_RESOURCESTRING(sDeleteVarQ, "   Вы действительно хотите удалить переменную [%s]?");
 LX_RESOURCESTRING(sChooseFolderCaption, "Выбор папки");
@@ -818,6 +825,19 @@ void TfrBrowser::AddVarInner(const std::string& path) {
     if (!AskFolderTargets(path, targets, formers))
         return;
     // The texts of the former variables move, in every pack that holds them.
+    const bool outer = !FAdding;
+    std::optional<TSetChange> step;
+    if (outer) {
+        std::vector<std::string> paths = formers;
+        paths.insert(paths.end(), targets.begin(), targets.end());
+        step.emplace(FPacks, Fill(sUndoAddVar, {path}), paths);
+        step->SetFocus(path, path);
+        step->SetExtra([this, path](bool redo) {
+            if (redo)
+                AddVar(path);
+        });
+    }
+    FAdding = true;
     if (FPacks)
         for (std::size_t t = 0; t < targets.size(); ++t)
             for (int i = 0; i < FPacks->GetPackCount(); ++i) {
@@ -858,6 +878,8 @@ void TfrBrowser::AddVarInner(const std::string& path) {
     ResyncCombos(chosen, false);
     for (const auto& t : targets)
         AddVarInner(t);
+    if (outer)
+        FAdding = false;
 }
 
 // --- Deleting ----------------------------------------------------------------
@@ -877,6 +899,7 @@ void TfrBrowser::DeleteVar(const std::string& path) {
     if (host::HostUI().Ask(host::TMsgKind::Confirmation, Fill(sDeleteVarQ, {full}),
                            host::TMsgButtons::YesNo) != host::TMsgResult::Yes)
         return;
+    TSetChange step(FPacks, Fill(sUndoDeleteVar, {full}), {full});
     std::vector<TTree*> chosen = ChosenItems();
     bool cut = false;
     for (std::size_t k = 0; k < chosen.size() && !cut; ++k)
@@ -950,6 +973,9 @@ void TfrBrowser::FinishRename() {
         host::HostUI().ShowError(sBadItemName());
         return;
     }
+    const std::string parent = old.substr(0, old.size() - item->GetName().size());
+    TSetChange step(FPacks, Fill(sUndoRenameVar, {old, parent + name}), {old, parent + name});
+    step.SetFocus(old, parent + name);
     const std::vector<TTree*> chosen = ChosenItems();
     for (TXMLTreeItem* p : inPacks)
         p->SetName(name);
@@ -1138,6 +1164,9 @@ void TfrBrowser::DragDropped(QTreeWidgetItem* target) {
             chosen.resize(k);
             break;
         }
+    const std::string newPath = targetPath + "_" + dragged->GetName();
+    TSetChange step(FPacks, Fill(sUndoMoveVar, {oldPath, newPath}), {oldPath, newPath});
+    step.SetFocus(oldPath, newPath);
     // The packs first, while the old path still names the item.
     if (FPacks)
         for (int i = 0; i < FPacks->GetPackCount(); ++i) {
@@ -1214,7 +1243,10 @@ void TfrBrowser::SynchronizePacks() {
         if (ticks[r] && static_cast<int>(r) != model)
             if (TXMLTreeItem* p = FPacks->GetPack(static_cast<int>(r)))
                 recipients.push_back(p);
-    SynchronizeFromModel(*from, recipients);
+    {
+        TSyncChange step(FPacks, sUndoSync(), recipients);
+        SynchronizeFromModel(*from, recipients);
+    }
     if (FVarMemo)
         FVarMemo->Refresh();
 }

@@ -164,6 +164,7 @@ private:
     std::vector<std::string> FTickedNames;
     int FModel = -1; // the pack whose texts show beside the names
     bool FColumnSized = false;
+    bool FAdding = false; // inside an add: its inner adds are part of its step
 };
 
 } // namespace lx::editor

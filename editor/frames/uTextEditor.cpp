@@ -122,6 +122,9 @@ TfrTextEditor::TfrTextEditor(QWidget* parent) : QWidget(parent) {
         if (OnEditorClick)
             OnEditorClick(FIndex);
     });
+    // Undo is the set's (Ctrl+Z in the main window): the field's own would
+    // change the text behind the set's history.
+    FMemo->setUndoRedoEnabled(false);
     connect(FMemo, &QPlainTextEdit::textChanged, this, [this] {
         if (!FSetting && OnTextChange)
             OnTextChange(FIndex, FMemo->toPlainText());

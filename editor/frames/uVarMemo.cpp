@@ -5,6 +5,7 @@
 #include "editor/uLangPacks.h"
 #include "editor/uOLEEditor.h"
 #include "editor/uOleClasses.h"
+#include "editor/uUndo.h"
 #include "editor/uVars.h"
 #include "engine/uConsistency.h"
 #include "engine/uEngine.h"
@@ -32,6 +33,8 @@
 
 namespace lx::editor {
 
+LX_RESOURCESTRING(sUndoTick, "Добавление в язык %s: %s");
+LX_RESOURCESTRING(sUndoUntick, "Удаление из языка %s: %s");
 LX_RESOURCESTRING(sMemoDeleteTextQ,
                   "Вы действительно хотите удалить текст переменную [%s] из языкового пакета [%s]");
 LX_RESOURCESTRING(sMemoSelectEditor, "Выбрать OLE редактор...");
@@ -410,10 +413,19 @@ void TfrVarMemo::TextTyped(int index, const QString& text) {
     TXMLTreeItem* item = FindItem(FPacks->GetPack(index), FPath);
     if (!item || item->GetCount() > 0)
         return;
+    TSetHistory* history = FPacks->History();
+    std::u16string before;
+    bool marked = false;
+    if (history) {
+        before = item->GetText();
+        marked = FBrowser->GetNeedToChange(FPath, PackName(index));
+    }
     item->SetText(StoredText(text));
     ShowUnstorable(index, item->GetText());
     ShowInconsistencies();
     FBrowser->ClearNeedToChange(PackName(index), FPath);
+    if (history)
+        history->Typed(index, FPath, std::move(before), item->GetText(), marked);
     if (TfrTextEditor* editor = Editor(index))
         editor->SetReviewFrame(false);
 }
@@ -431,6 +443,7 @@ void TfrVarMemo::CheckChanged(int index, bool& checked) {
                                                    FillText(sMemoDeleteTextQ(), {FPath, name}),
                                                    host::TMsgButtons::YesNo);
             if (answer == host::TMsgResult::Yes) {
+                TSetChange step(FPacks, FillText(sUndoUntick(), {name, FPath}), {FPath}, {}, index);
                 item->Delete();
                 delete item;
             } else {
@@ -443,6 +456,7 @@ void TfrVarMemo::CheckChanged(int index, bool& checked) {
             FillText(sMemoTextWouldBeLost(), {holder->GetFullName(), name, FPath}));
         checked = false;
     } else {
+        TSetChange step(FPacks, FillText(sUndoTick(), {name, FPath}), {FPath}, {}, index);
         const TUnderscorePaths sep(pack);
         pack->AddGlobalItem(FPath);
         if (TfrTextEditor* editor = Editor(index))

@@ -92,7 +92,8 @@ TEST_F(MainWindow, OpensAFolderAndShowsItsPacks) {
 
     auto* rus = w.findChild<QCheckBox*>("chkPack1");
     ASSERT_NE(rus, nullptr);
-    EXPECT_EQ(rus->text(), QString::fromUtf8("RUS - Russian (Russia)"));
+    // The name, how many of the set's variables the pack holds, the language.
+    EXPECT_EQ(rus->text(), QString::fromUtf8("RUS 1/1 - Russian (Russia)"));
     EXPECT_TRUE(rus->isChecked());
     EXPECT_EQ(w.findChild<QComboBox*>("cbxCharset1")->currentText(), "UTF-8");
     EXPECT_NE(w.findChild<QToolButton*>("bbtnFont0"), nullptr);
@@ -747,7 +748,8 @@ TEST_F(MainWindow, TheDefaultWindowShowsEveryPackAndItsControls) {
         }
     }
     auto* tick = w.findChild<QCheckBox*>("chkPack0");
-    EXPECT_EQ(tick->toolTip(), "DEU - German (Germany)"); // whole, where the row cuts it
+    // whole, where the row cuts it (the language's counts follow on a line of their own)
+    EXPECT_EQ(tick->toolTip().section(QLatin1Char('\n'), 0, 0), "DEU - German (Germany)");
     auto* status = w.findChild<QLineEdit*>("edtStatus");
     EXPECT_FALSE(status->hasFrame());
     EXPECT_EQ(status->focusPolicy(), Qt::NoFocus);

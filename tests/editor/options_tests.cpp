@@ -420,7 +420,8 @@ TEST_F(MainDialogs, NewPackCommandAddsThePackWithItsLanguage) {
     EXPECT_EQ(set.GetPack(2)->GetLCID(), 0x0407u);
     auto* row = w.findChild<QCheckBox*>("chkPack2");
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->text(), "DEU - German (Germany)");
+    // None of the set's variable yet; its new file is not in the working folder.
+    EXPECT_EQ(row->text(), QString::fromUtf8("DEU 0/1 \u2191 - German (Germany)"));
 }
 
 // A model language chosen in the options takes effect in the value panel at
@@ -470,7 +471,10 @@ TEST_F(MainDialogs, OptionsCommandRepaintsThePackList) {
         });
         w.findChild<QAction*>("miOptions")->trigger();
         // The edit is made in the dialog, so the list shows it either way.
-        EXPECT_EQ(w.findChild<QCheckBox*>("chkPack0")->text().toStdString(),
+        EXPECT_EQ(w.findChild<QCheckBox*>("chkPack0")
+                      ->toolTip()
+                      .section(QLatin1Char('\n'), 0, 0)
+                      .toStdString(),
                   "ENU - " + platform::EnglishDisplayNameOfLCID(lcid));
     }
 }

@@ -4,12 +4,16 @@
 // message's data):
 //   state FILE              writes the state to FILE (key=value lines) first
 //   settext PACK VAR TEXT   sets VAR of the pack with index PACK in the open set
+//   type PACK VAR TEXT      selects VAR and types TEXT as the whole text of the
+//                           language editor of the pack with index PACK
 //   click NAME              clicks the button NAME of the open dialog, else of
 //                           the main window (after answering, so that the
 //                           click may send to the test while it waits)
 //   close                   closes the main window (after answering)
 // Every command is answered 1 when understood, 0 otherwise.
 #include "editor/frames/uBrowser.h"
+#include "editor/frames/uTextEditor.h"
+#include "editor/frames/uVarMemo.h"
 #include "editor/uLangPacksFrame.h"
 #include "editor/uMain.h"
 #include "editor/uStartUp.h"
@@ -21,6 +25,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
@@ -76,6 +81,18 @@ std::int64_t Command(TfMain& w, const std::string& text) {
             return 0;
         static_cast<TXMLTreeItem*>(pack->AddGlobalItem(rest.substr(a + 1, b - a - 1)))
             ->SetText(platform::Utf8ToUtf16(rest.substr(b + 1)));
+        return 1;
+    }
+    if (verb == "type") {
+        const auto a = rest.find(' '), b = rest.find(' ', a + 1);
+        if (b == std::string::npos)
+            return 0;
+        w.Browser()->SelectVar(rest.substr(a + 1, b - a - 1));
+        TfrTextEditor* editor = w.VarMemo()->Editor(std::stoi(rest.substr(0, a)));
+        auto* field = editor ? editor->findChild<QPlainTextEdit*>() : nullptr;
+        if (!field)
+            return 0;
+        field->setPlainText(QString::fromStdString(rest.substr(b + 1)));
         return 1;
     }
     if (verb == "click") {
