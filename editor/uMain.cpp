@@ -21,9 +21,11 @@
 #include "uInterfaceLanguage.h"
 #include "uLangPackOptions.h"
 #include "uLangPacksFrame.h"
+#include "uNameCase.h"
 #include "uOptions.h"
 #include "uPackCache.h"
 #include "uReOpenMenu.h"
+#include "uSynchronize.h"
 #include "uVars.h"
 
 #include <QAction>
@@ -528,6 +530,9 @@ void TfMain::BuildMenus() {
     AddCheck(prefs, "miCNWizardAutoOpen",
              "Автоматически открывать мастер переименовывания шаблонов", "settings",
              kCNWizardAutoOpenDefault);
+    AddCheck(prefs, "miSyncMarks", "Помечать скопированное синхронизацией для проверки",
+             "synchronize", kSyncMarksDefault);
+    AddNameCaseMenu(prefs);
 
     QMenu* help = menuBar()->addMenu(QString::fromUtf8("Помощь"));
     help->setObjectName(QStringLiteral("miHelp"));

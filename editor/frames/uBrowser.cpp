@@ -5,6 +5,7 @@
 #include "editor/uCNWizard.h"
 #include "editor/uGetSelection.h"
 #include "editor/uLangPacks.h"
+#include "editor/uNameCase.h"
 #include "editor/uSynchronize.h"
 #include "editor/uUnionTree.h"
 #include "editor/uVars.h"
@@ -63,6 +64,8 @@ LX_RESOURCESTRING(sSyncCaption, "Выбор языка для синхрониз
 LX_RESOURCESTRING(sSyncPrompt, "   Из выпадающего списка выберите язык-образец, и пометте "
                                "галочками языки-получатели данных");
 LX_RESOURCESTRING(sCannotWriteFlags, "   Не удалось записать пометку в файл [%s].");
+LX_RESOURCESTRING(sSyncSummary,
+                  "Синхронизация: скопировано переменных: %s; помечено для проверки: %s.");
 
 namespace {
 
@@ -995,7 +998,7 @@ bool TfrBrowser::eventFilter(QObject* watched, QEvent* event) {
         return false; // cursor keys and the like
     const char16_t c = text[0].unicode();
     if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
-        FRenameEdit->insert(text.left(1).toUpper());
+        FRenameEdit->insert(KeepNameCase(FTree.get()) ? text.left(1) : text.left(1).toUpper());
         return true;
     }
     // Digits and '-' go in as typed; every other character is dropped.
@@ -1214,9 +1217,43 @@ void TfrBrowser::SynchronizePacks() {
         if (ticks[r] && static_cast<int>(r) != model)
             if (TXMLTreeItem* p = FPacks->GetPack(static_cast<int>(r)))
                 recipients.push_back(p);
-    SynchronizeFromModel(*from, recipients);
+    std::vector<std::vector<TTree*>> created;
+    SynchronizeFromModel(*from, recipients, &created);
+    int copied = 0;
+    for (const auto& leaves : created)
+        copied += static_cast<int>(leaves.size());
+    const int marked = SyncMarksForReview() ? MarkSynchronized(recipients, created) : 0;
     if (FVarMemo)
         FVarMemo->Refresh();
+    host::HostUI().ShowMessage(
+        Fill(sSyncSummary, {std::to_string(copied), std::to_string(marked)}));
+}
+
+// The copies hold the model's texts, not translations: each is marked for
+// review in the language that received it, all in one write of the flags.
+int TfrBrowser::MarkSynchronized(const std::vector<TXMLTreeItem*>& recipients,
+                                 const std::vector<std::vector<TTree*>>& created) {
+    std::vector<std::pair<std::string, std::string>> marks;
+    for (std::size_t r = 0; r < recipients.size() && r < created.size(); ++r) {
+        if (created[r].empty())
+            continue;
+        const std::string pack = ExtractFilePackName_(recipients[r]->GetFileName());
+        const TUnderscorePaths sep(recipients[r]);
+        for (const TTree* item : created[r])
+            marks.emplace_back(pack, item->GetFullName());
+    }
+    return SetNeedToChangeMany(marks) ? static_cast<int>(marks.size()) : 0;
+}
+
+bool TfrBrowser::SetNeedToChangeMany(
+    const std::vector<std::pair<std::string, std::string>>& packPaths) {
+    const std::string file = ReviewFlagsFileName();
+    if (!FFlags.SetMany(file, packPaths)) {
+        host::HostUI().ShowError(Fill(sCannotWriteFlags, {file}));
+        return false;
+    }
+    FView->viewport()->update();
+    return true;
 }
 
 } // namespace lx::editor

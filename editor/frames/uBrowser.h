@@ -62,6 +62,9 @@ public:
     void ClearNeedToChange(const std::string& pack, const std::string& path) override;
     bool GetNeedToChange(const std::string& path, const std::string& pack) override;
     void Refresh() override;
+    /// Sets the review flag of every (pack name, path) pair in one write;
+    /// false (said to the user) when the flags cannot be written.
+    bool SetNeedToChangeMany(const std::vector<std::pair<std::string, std::string>>& packPaths);
 
     // The commands of the main window and the popup menu; without a node
     // they act on the selected one.
@@ -127,6 +130,9 @@ private:
     void SelectNode(QTreeWidgetItem* node);
 
     void AddVarInner(const std::string& path);
+    /// Marks what synchronisation created for review; the number marked.
+    int MarkSynchronized(const std::vector<TXMLTreeItem*>& recipients,
+                         const std::vector<std::vector<TTree*>>& created);
     bool AskFolderTargets(const std::string& path, std::vector<std::string>& targets,
                           std::vector<std::string>& formerVariables);
     bool FolderTargetUsable(const std::string& target, const std::string& former,
