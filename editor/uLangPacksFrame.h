@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -65,6 +66,8 @@ private:
     void Step(int from, int delta);
     void SetTexts();
     void BuildGoMenu();
+    /// The pack names of Ctrl+1 ... Ctrl+9 (empty: a free key).
+    std::vector<std::string> AssignGoKeys();
     void Go(int index);
     TLangPackSet FSet;
     QLabel* FCaption;
@@ -81,6 +84,8 @@ private:
     std::vector<QString> FCaptions;
     QMenu* FGoMenu = nullptr;
     std::function<void(int)> FOnGo;
+    std::vector<std::string> FGoKeys;
+    std::string FGoKeysFolder;
 };
 
 /// The language chooser of the Go menu: rows "NAME - Language", filtered as

@@ -5,12 +5,16 @@
 #include "BrowserTest.h"
 
 #include "editor/frames/uVarNameEditor.h"
+#include "editor/uLangPacksFrame.h"
+#include "editor/uMain.h"
 #include "editor/uNameCase.h"
 #include "editor/uPackCache.h"
 #include "editor/uSynchronize.h"
 #include "engine/uIni.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -137,4 +141,51 @@ TEST_F(Work, TypedNamesKeepTheirCaseAsTheSettingOrTheFolderSays) {
         Browser.SetLangPack(nullptr);
         Set.OpenWorkDir("");
     }
+}
+
+namespace {
+
+class MainWork : public test::TWorkFolderTest {
+protected:
+    // The pack each key Ctrl+1 ... Ctrl+9 goes to ("" for none).
+    static std::vector<std::string> GoKeys(TfMain& w) {
+        std::vector<std::string> keys(9);
+        for (QAction* a : test::GoPackItems(w.findChild<QMenu*>("miGo")))
+            for (int k = 0; k < 9; ++k)
+                if (a->shortcut() == QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + k)))
+                    keys[static_cast<std::size_t>(k)] = ExtractFilePackName_(
+                        w.LangPacks()->Set().GetPack(a->data().toInt())->GetFileName());
+        keys.erase(
+            std::find_if(keys.rbegin(), keys.rend(), [](auto& k) { return !k.empty(); }).base(),
+            keys.end());
+        return keys;
+    }
+};
+
+} // namespace
+
+TEST_F(MainWork, CtrlDigitsKeepTheirLanguagesThroughReloadsAndTicks) {
+    using V = std::vector<std::string>;
+    TfMain w;
+    w.OpenWorkingFolder(Work);
+    EXPECT_EQ(GoKeys(w), (V{"ENU", "RUS"}));
+    // A colleague adds a language that sorts first; the refresh brings it.
+    Dir.Write("work/DEU.lng", "<SYSTEM>\r  <ENCODING>UTF8</ENCODING>\r</SYSTEM>\r<a>eins</a>\r");
+    w.RefreshCommand();
+    ASSERT_EQ(w.LangPacks()->Set().GetPackCount(), 3);
+    EXPECT_EQ(GoKeys(w), (V{"ENU", "RUS", "DEU"}));
+    // Unticking frees a key without moving the others; the next tick takes it.
+    w.findChild<QCheckBox*>("chkPack1")->setChecked(false); // ENU
+    EXPECT_EQ(GoKeys(w), (V{"", "RUS", "DEU"}));
+    w.findChild<QCheckBox*>("chkPack1")->setChecked(true);
+    EXPECT_EQ(GoKeys(w), (V{"ENU", "RUS", "DEU"}));
+    w.LangPacks()->Set().ReloadPacks();
+    EXPECT_EQ(GoKeys(w), (V{"ENU", "RUS", "DEU"}));
+    // Another folder numbers its ticked languages afresh, in order.
+    w.OpenWorkingFolder("");
+    const std::string other = Dir.File("other");
+    Dir.Write("other/DEU.lng", "<a>eins</a>\r");
+    Dir.Write("other/ENU.lng", "<a>one</a>\r");
+    w.OpenWorkingFolder(other);
+    EXPECT_EQ(GoKeys(w), (V{"DEU", "ENU"}));
 }
