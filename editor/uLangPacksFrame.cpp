@@ -194,6 +194,11 @@ void TfrLangPacks::SetGoMenu(QMenu* menu, std::function<void(int)> onGo) {
     BuildGoMenu();
 }
 
+void TfrLangPacks::SetGoMenuTail(std::vector<QAction*> actions) {
+    FGoTail = std::move(actions);
+    BuildGoMenu();
+}
+
 void TfrLangPacks::Rebuild() {
     while (FRows->count() > 1) {
         QLayoutItem* item = FRows->takeAt(0);
@@ -404,6 +409,11 @@ void TfrLangPacks::BuildGoMenu() {
                 item->setShortcut(
                     QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(k))));
         connect(item, &QAction::triggered, this, [this, i] { Go(i); });
+    }
+    if (!FGoTail.empty()) {
+        FGoMenu->addSeparator();
+        for (QAction* a : FGoTail)
+            FGoMenu->addAction(a);
     }
 }
 

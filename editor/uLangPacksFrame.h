@@ -34,6 +34,8 @@ public:
 
     /// Where the Go menu is built, and what its items call (with the pack index).
     void SetGoMenu(QMenu* menu, std::function<void(int)> onGo);
+    /// Commands the Go menu lists after the languages (not owned).
+    void SetGoMenuTail(std::vector<QAction*> actions);
     /// Lays the list out again from the set (after every change).
     void Rebuild();
 
@@ -85,6 +87,7 @@ private:
     QMenu* FGoMenu = nullptr;
     std::function<void(int)> FOnGo;
     std::vector<std::string> FGoKeys;
+    std::vector<QAction*> FGoTail;
     std::string FGoKeysFolder;
 };
 

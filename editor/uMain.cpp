@@ -22,6 +22,7 @@
 #include "uLangPackOptions.h"
 #include "uLangPacksFrame.h"
 #include "uNameCase.h"
+#include "uNavigation.h"
 #include "uOptions.h"
 #include "uPackCache.h"
 #include "uReOpenMenu.h"
@@ -148,6 +149,18 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     });
     FSearch->SetLinks(this, FLangPacks->LangPack(), FVarMemo, FNameEditor);
     FSearch->SetFlags(FBrowser);
+    // Steps to missing and marked variables, listed in the Go menu.
+    FNavigation = new TNavigation(this, FBrowser, FVarMemo, FLangPacks->LangPack());
+    FNavigation->BeforeStep = [this] {
+        if (FSearchShown)
+            SwitchView(false);
+    };
+    FNavigation->Say = [this](const QString& text) { FStatus->setText(text); };
+    FLangPacks->SetGoMenuTail(FNavigation->Actions());
+    connect(FSearch, &TfrSearch::PacksEdited, this, [this] {
+        FBrowser->Refresh();
+        FVarMemo->Refresh();
+    });
     connect(FBrowser, &TfrBrowser::SelectedVarChanged, this, &TfMain::SelectedVarChanged);
     connect(FLangPacks, &TfrLangPacks::PacksChanged, this, [this] {
         FBrowser->Refresh();

@@ -31,6 +31,7 @@ class TfrSearch;
 class TfrLangPacks;
 class TfrVarMemo;
 class TfrVarNameEditor;
+class TNavigation;
 
 class TfMain : public QMainWindow, public IProgressViewer, public IMainControl {
     Q_OBJECT
@@ -118,6 +119,7 @@ public:
     void Finished(const void* sender) override;
     void EnableFrames(bool enabled, void* frame, bool spare) override;
     TfrSearch* Search() const { return FSearch; }
+    TNavigation* Navigation() const { return FNavigation; }
 
     /// The clipboard format of variable names chosen in the settings menu.
     TNameFormat ClipboardNameFormat() const;
@@ -177,6 +179,7 @@ private:
     bool FShownOnce = false; // bar positions are real only once the window was shown
     std::vector<QAction*> FDisabledForSearch;
     TfrSearch* FSearch = nullptr;
+    TNavigation* FNavigation = nullptr;
     QStackedWidget* FBrowse = nullptr;
     QMenu* FFileMenu = nullptr;
     QMenu* FActionMenu = nullptr;

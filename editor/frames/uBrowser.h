@@ -92,6 +92,15 @@ public:
     bool Dragging() const { return FDragNode != nullptr; }
     QTreeWidgetItem* NodeOf(const std::string& path) const;
 
+    /// Selects the next (or previous) variable the view shows that `wanted`
+    /// takes, in the view's order, wrapping around; false when there is none
+    /// but the selected one.
+    bool SelectNextVar(const std::function<bool(const std::string&)>& wanted, bool forward);
+    /// Shows only the variables whose path, or text in a ticked pack, holds
+    /// `text` (any letter case), with the folders above them; an empty text
+    /// shows everything. Nodes are hidden, not rebuilt.
+    void SetFilter(const QString& text);
+
 signals:
     /// The selected node changed (also to none).
     void SelectedVarChanged();
@@ -121,6 +130,7 @@ private:
 
     // The tree view.
     void FillView(TTree* folder);
+    void ApplyFilter();
     QTreeWidgetItem* MakeNode(TTree* item);
     void AddSubtreeNodes(QTreeWidgetItem* parent, TTree* item);
     void InsertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* node);
@@ -154,6 +164,8 @@ private:
     std::vector<QComboBox*> FCombos;
     QTreeWidget* FView;
     QLineEdit* FRenameEdit;
+    QLineEdit* FFilter;
+    QString FFilterText;
     QTreeWidgetItem* FRenaming = nullptr;
     QMenu* FPopup;
     QTimer* FExpandTimer;

@@ -4,6 +4,9 @@
 // form in view.
 #include "BrowserTest.h"
 
+#include "editor/frames/uBrowser.h"
+#include "editor/frames/uSearch.h"
+#include "editor/frames/uVarMemo.h"
 #include "editor/frames/uVarNameEditor.h"
 #include "editor/uLangPacksFrame.h"
 #include "editor/uMain.h"
@@ -13,10 +16,14 @@
 #include "engine/uIni.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace lx;
 using namespace lx::editor;
@@ -188,4 +195,202 @@ TEST_F(MainWork, CtrlDigitsKeepTheirLanguagesThroughReloadsAndTicks) {
     Dir.Write("other/ENU.lng", "<a>one</a>\r");
     w.OpenWorkingFolder(other);
     EXPECT_EQ(GoKeys(w), (V{"DEU", "ENU"}));
+}
+
+namespace {
+
+// DEU, ENU, RUS; the view shows A/X, A/Y, B/Z, C, D (D in every language).
+// Marked: RUS A_X; DEU B_Z, C.
+class Steps : public MainWork {
+protected:
+    void SetUp() override {
+        MainWork::SetUp();
+        std::filesystem::remove(Dir.File("work/RUS.lng"));
+        std::filesystem::remove(Dir.File("work/ENU.lng"));
+        const std::string head = "<SYSTEM>\r  <ENCODING>UTF8</ENCODING>\r</SYSTEM>\r";
+        Dir.Write("work/DEU.lng", head + "<A>\r  <X>x-de</X>\r  <Y>y-de</Y>\r</A>\r"
+                                         "<B>\r  <Z>z-de</Z>\r</B>\r<D>d</D>\r");
+        Dir.Write("work/ENU.lng", head + "<A>\r  <X>x-en</X>\r</A>\r<B>\r  <Z>Zebra</Z>\r</B>\r"
+                                         "<C>c-en</C>\r<D>d</D>\r");
+        Dir.Write("work/RUS.lng", head + "<A>\r  <Y>y-ru</Y>\r</A>\r<C>c-ru</C>\r<D>d</D>\r");
+        W.show();
+        QApplication::setActiveWindow(&W);
+        W.OpenWorkingFolder(Work);
+        W.Browser()->SetNeedToChange("RUS", "A_X");
+        W.Browser()->SetNeedToChange("DEU", "B_Z");
+        W.Browser()->SetNeedToChange("DEU", "C");
+    }
+    void TearDown() override {
+        W.LangPacks()->Set().SetPacksModified(false); // no question at the close
+        MainWork::TearDown();
+    }
+    QAction* Action(const char* name) {
+        auto* a = W.findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    }
+    // Makes pack `pack` the language being worked on: its editor takes the
+    // focus (on a variable every pack holds, so nothing is added).
+    void WorkOn(int pack) {
+        W.Browser()->SelectVar("D");
+        W.VarMemo()->FocusPack(pack);
+        ASSERT_EQ(W.VarMemo()->CurrentPack(), pack);
+    }
+    TfMain W;
+};
+
+} // namespace
+
+TEST_F(Steps, GoMenuStepsToMissingAndMarkedVariablesInViewOrder) {
+    struct TCase {
+        const char* from; // selected first ("" none)
+        int language;     // the language worked on (-1: none focused yet)
+        const char* command;
+        const char* to; // selected after the step
+    } cases[] = {
+        {"", -1, "miNextMissing", "C"},        // no language focused: the first ticked (DEU)
+        {"A_X", 2, "miNextMissing", "B_Z"},    // RUS lacks A_X and B_Z
+        {"B_Z", 2, "miNextMissing", "A_X"},    // wraps around the end
+        {"A_X", 2, "miPrevMissing", "B_Z"},    // and around the start
+        {"C", 1, "miNextMissing", "A_Y"},      // ENU lacks A_Y only
+        {"A_Y", 1, "miNextMissing", "A_Y"},    // the only one: the selection stays
+        {"A_X", 0, "miNextMarked", "B_Z"},     // DEU: B_Z, C
+        {"C", 0, "miPrevMarked", "B_Z"},       //
+        {"B_Z", 2, "miNextMarked", "A_X"},     // RUS: A_X
+        {"A_X", 1, "miNextMissingAny", "A_Y"}, // every variable lacks some language
+        {"C", 1, "miNextMissingAny", "A_X"},   //
+        {"A_X", 1, "miNextMarkedAny", "B_Z"},  // A_X, B_Z, C
+        {"A_X", 1, "miPrevMarkedAny", "C"},    //
+        {"C", 1, "miNextMarkedAny", "A_X"},    //
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + c.command);
+        if (c.language >= 0)
+            WorkOn(c.language);
+        if (*c.from)
+            W.Browser()->SelectVar(c.from);
+        Action(c.command)->trigger();
+        EXPECT_EQ(W.Browser()->GetSelectedVar(), c.to);
+        EXPECT_EQ(W.VarMemo()->GetVarPath(), c.to); // the value panel follows
+    }
+    // Nothing added anywhere on the way.
+    EXPECT_FALSE(W.LangPacks()->Set().GetPack(2)->GetItem_F("A_X"));
+
+    // The steps are in the Go menu with their keys, and the keys work.
+    QMenu* go = W.findChild<QMenu*>("miGo");
+    EXPECT_TRUE(go->actions().contains(Action("miNextMissing")));
+    EXPECT_EQ(Action("miPrevMarkedAny")->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F7));
+    W.findChild<QCheckBox*>("chkPack1")->setChecked(false); // the menu is built again
+    EXPECT_TRUE(go->actions().contains(Action("miNextMissing")));
+    WorkOn(0);
+    W.Browser()->SelectVar("A_X");
+    QTest::keyClick(W.focusWidget(), Qt::Key_F6);
+    EXPECT_EQ(W.Browser()->GetSelectedVar(), "C");
+}
+
+TEST_F(Steps, TheFilterShowsWhatNamesOrTextsHold) {
+    auto* filter = W.Browser()->findChild<QLineEdit*>("edtFilter");
+    ASSERT_NE(filter, nullptr);
+    auto shown = [this] {
+        std::vector<std::string> paths;
+        auto* view = W.Browser()->findChild<QTreeWidget*>("TreeView");
+        for (QTreeWidgetItemIterator it(view, QTreeWidgetItemIterator::NotHidden); *it; ++it) {
+            if ((*it)->childCount() > 0)
+                continue;
+            const QTreeWidgetItem* up = (*it)->parent();
+            paths.push_back((up ? up->text(0) + "_" : QString()).toStdString() +
+                            (*it)->text(0).toStdString());
+        }
+        return paths;
+    };
+    using V = std::vector<std::string>;
+    struct TCase {
+        const char* typed;
+        V shown;
+    } cases[] = {
+        {"x", {"A_X"}},    // a name
+        {"zEBR", {"B_Z"}}, // a text, any letter case
+        {"y-", {"A_Y"}},   // texts of two languages, one variable
+        {"c-ru", {"C"}},   //
+        {"nothing", {}},   //
+        {"", {"A_X", "A_Y", "B_Z", "C", "D"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        filter->clear();
+        QTest::keyClicks(filter, QString::fromLatin1(c.typed));
+        EXPECT_EQ(shown(), c.shown);
+    }
+    // A text only an unticked language holds does not count; the selection
+    // moves to what is shown.
+    W.findChild<QCheckBox*>("chkPack2")->setChecked(false); // RUS
+    QTest::keyClicks(filter, "c-ru");
+    EXPECT_EQ(shown(), V{});
+    filter->clear();
+    QTest::keyClicks(filter, "zebra");
+    EXPECT_EQ(W.Browser()->GetSelectedVar(), "B_Z");
+    // A step goes only to what the filter shows.
+    W.Browser()->SelectVar("B_Z");
+    Action("miNextMissingAny")->trigger();
+    EXPECT_EQ(W.Browser()->GetSelectedVar(), "B_Z");
+}
+
+TEST_F(Steps, SearchResultsCanBeMarkedForReviewOrDeletedAtOnce) {
+    W.SwitchView(true);
+    TfrSearch* search = W.Search();
+    std::vector<bool> offered;
+    search->SetSelectSeveral([&offered](const QString&, const QString& prompt,
+                                        const std::vector<std::string>&, std::vector<bool>& ticks,
+                                        const std::vector<std::string>&) {
+        EXPECT_TRUE(prompt.contains("(2)"));
+        offered = ticks;
+        ticks = {true, false, true}; // DEU and RUS
+        return true;
+    });
+    search->findChild<QCheckBox*>("cbxSearchInVariables")->setChecked(true);
+    search->findChild<QLineEdit*>("edtSearchInVariables")->setText("A_");
+    search->StartSearch();
+    for (int i = 0; i < 500 && search->Searching(); ++i) // the worker's results arrive queued
+        QTest::qWait(10);
+    ASSERT_FALSE(search->Searching());
+    auto* status = search->findChild<QLabel*>("lblSearchStatus");
+    EXPECT_TRUE(status->text().startsWith(QString::fromUtf8("Найдено: 2")))
+        << status->text().toStdString();
+    auto* mark = search->findChild<QPushButton*>("btnMarkResults");
+    search->findChild<QListWidget*>("ListBox")->clearSelection();
+    EXPECT_FALSE(mark->isEnabled()); // nothing selected
+    QTest::mouseClick(search->findChild<QPushButton*>("btnSelectAllResults"), Qt::LeftButton);
+    EXPECT_EQ(search->SelectedResults(), (std::vector<std::string>{"A_X", "A_Y"}));
+    ASSERT_TRUE(mark->isEnabled());
+    QTest::mouseClick(mark, Qt::LeftButton);
+    EXPECT_EQ(offered, (std::vector<bool>{true, true, true})); // the ticked languages
+    for (const auto& [pack, path, flagged] :
+         std::vector<std::tuple<std::string, std::string, bool>>{{"DEU", "A_X", true},
+                                                                 {"DEU", "A_Y", true},
+                                                                 {"RUS", "A_Y", true},
+                                                                 {"ENU", "A_X", false},
+                                                                 {"ENU", "A_Y", false}})
+        EXPECT_EQ(W.Browser()->GetNeedToChange(path, pack), flagged) << pack << path;
+
+    // Deleting asks first; No keeps everything.
+    auto* remove = search->findChild<QPushButton*>("btnDeleteResults");
+    UI.Expect(TMsgResult::No);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_EQ(UI.Questions().size(), 1u);
+    EXPECT_TRUE(UI.Questions()[0].Text.contains("(2)"));
+    EXPECT_TRUE(W.LangPacks()->Set().GetPack(0)->GetItem_F("A_X"));
+    // Yes deletes the selected results in every language, the browser follows.
+    auto* list = search->findChild<QListWidget*>("ListBox");
+    list->clearSelection();
+    list->item(0)->setSelected(true); // A_X
+    UI.Expect(TMsgResult::Yes);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(W.LangPacks()->Set().GetPack(i)->GetItem_F("A_X")) << i;
+    EXPECT_TRUE(W.LangPacks()->Set().GetPack(0)->GetItem_F("A_Y"));
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_TRUE(status->text().startsWith(QString::fromUtf8("Найдено: 1")));
+    EXPECT_FALSE(W.Browser()->VarExists("A_X"));
+    EXPECT_TRUE(W.Browser()->VarExists("A_Y"));
 }
