@@ -2,6 +2,7 @@
 
 #include "engine/uIni.h"
 #include "frames/uBrowser.h"
+#include "frames/uFormView.h"
 #include "frames/uSearch.h"
 #include "frames/uVarMemo.h"
 #include "frames/uVarNameEditor.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -157,6 +159,32 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     };
     FNavigation->Say = [this](const QString& text) { FStatus->setText(text); };
     FLangPacks->SetGoMenuTail(FNavigation->Actions());
+    // The form in view, in a panel of its own beside the value panel.
+    FFormView = new TfrFormView(this);
+    FFormView->SetLangPack(FLangPacks->LangPack());
+    FFormView->SetCurrentLanguage([this] { return FNavigation->CurrentLanguage(); });
+    auto* formDock = new QDockWidget(QString::fromUtf8("Форма"), this);
+    formDock->setObjectName(QStringLiteral("dckFormView"));
+    formDock->setWidget(FFormView);
+    addDockWidget(Qt::RightDockWidgetArea, formDock);
+    formDock->setVisible(ReadBoolSetting("formview", "Visible", true));
+    QAction* showForm = formDock->toggleViewAction();
+    showForm->setObjectName(QStringLiteral("miFormView"));
+    showForm->setText(QString::fromUtf8("Форма в просмотре"));
+    showForm->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    if (auto* view = findChild<QMenu*>(QStringLiteral("miView")))
+        view->addAction(showForm);
+    connect(formDock, &QDockWidget::visibilityChanged, this, [formDock](bool) {
+        if (!formDock->window()->isHidden()) // a window closing hides its docks too
+            WriteBoolSetting("formview", "Visible", !formDock->isHidden());
+    });
+    connect(FVarMemo, &TfrVarMemo::VarPathChanged, this,
+            [this] { FFormView->SetVarPath(FVarMemo->GetVarPath()); });
+    connect(FVarMemo, &TfrVarMemo::CurrentPackChanged, this,
+            [this] { FFormView->LanguageChanged(); });
+    connect(FVarMemo, &TfrVarMemo::TextEdited, this, [this](int i) { FFormView->TextEdited(i); });
+    connect(FLangPacks, &TfrLangPacks::PacksChanged, this,
+            [this] { FFormView->LanguageChanged(); });
     connect(FSearch, &TfrSearch::PacksEdited, this, [this] {
         FBrowser->Refresh();
         FVarMemo->Refresh();
@@ -790,6 +818,7 @@ void TfMain::OpenWorkingFolder(const std::string& folder) {
     RebuildReopenMenu();
     UpdateSetCommands();
     ApplyBarStates();
+    FFormView->SetWorkDir(FLangPacks->WorkDir());
     FOpenedOnce = true;
     SetCaption();
 }

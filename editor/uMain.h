@@ -32,6 +32,7 @@ class TfrLangPacks;
 class TfrVarMemo;
 class TfrVarNameEditor;
 class TNavigation;
+class TfrFormView;
 
 class TfMain : public QMainWindow, public IProgressViewer, public IMainControl {
     Q_OBJECT
@@ -120,6 +121,7 @@ public:
     void EnableFrames(bool enabled, void* frame, bool spare) override;
     TfrSearch* Search() const { return FSearch; }
     TNavigation* Navigation() const { return FNavigation; }
+    TfrFormView* FormView() const { return FFormView; }
 
     /// The clipboard format of variable names chosen in the settings menu.
     TNameFormat ClipboardNameFormat() const;
@@ -180,6 +182,7 @@ private:
     std::vector<QAction*> FDisabledForSearch;
     TfrSearch* FSearch = nullptr;
     TNavigation* FNavigation = nullptr;
+    TfrFormView* FFormView = nullptr;
     QStackedWidget* FBrowse = nullptr;
     QMenu* FFileMenu = nullptr;
     QMenu* FActionMenu = nullptr;

@@ -156,6 +156,7 @@ void TfrVarMemo::SetSelectSeveral(TSelectSeveral select) {
 void TfrVarMemo::SetVarPath(const std::string& path) {
     FPath = path;
     Refresh();
+    emit VarPathChanged();
 }
 
 TfrTextEditor* TfrVarMemo::Editor(int index) const {

@@ -52,6 +52,8 @@ public:
     int CurrentPack() const { return FCurrent; }
 
 signals:
+    /// The visible view told another variable (or none).
+    void VarPathChanged();
     /// The focus went into the editor of another language.
     void CurrentPackChanged(int index);
     /// The text of pack `index` for the current variable was typed.

@@ -5,7 +5,9 @@
 #include "BrowserTest.h"
 
 #include "editor/frames/uBrowser.h"
+#include "editor/frames/uFormView.h"
 #include "editor/frames/uSearch.h"
+#include "editor/frames/uTextEditor.h"
 #include "editor/frames/uVarMemo.h"
 #include "editor/frames/uVarNameEditor.h"
 #include "editor/uLangPacksFrame.h"
@@ -19,6 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
@@ -393,4 +398,91 @@ TEST_F(Steps, SearchResultsCanBeMarkedForReviewOrDeletedAtOnce) {
     EXPECT_TRUE(status->text().startsWith(QString::fromUtf8("Найдено: 1")));
     EXPECT_FALSE(W.Browser()->VarExists("A_X"));
     EXPECT_TRUE(W.Browser()->VarExists("A_Y"));
+}
+
+namespace {
+
+const char* const kForm = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>fMain</class>
+ <widget class="QWidget" name="fMain">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>300</width><height>200</height></rect></property>
+  <widget class="QPushButton" name="btnOK">
+   <property name="geometry"><rect><x>10</x><y>150</y><width>80</width><height>30</height></rect></property>
+   <property name="text"><string>OK</string></property>
+  </widget>
+  <widget class="QTabWidget" name="tabs">
+   <property name="geometry"><rect><x>10</x><y>10</y><width>280</width><height>130</height></rect></property>
+   <widget class="QWidget" name="tabOne">
+    <attribute name="title"><string>One</string></attribute>
+   </widget>
+   <widget class="QWidget" name="tabTwo">
+    <attribute name="title"><string>Two</string></attribute>
+    <widget class="QLabel" name="lblTwo">
+     <property name="geometry"><rect><x>5</x><y>5</y><width>100</width><height>20</height></rect></property>
+     <property name="text"><string>second</string></property>
+    </widget>
+   </widget>
+  </widget>
+ </widget>
+</ui>
+)";
+
+} // namespace
+
+// The program's sources hold the form; its packs lie in lang/ beside it.
+TEST_F(MainWork, TheFormInViewShowsTheLanguageWorkedOnAndFollowsTyping) {
+    const std::string head = "<SYSTEM>\r  <ENCODING>UTF8</ENCODING>\r</SYSTEM>\r";
+    Dir.Write("prog/fMain.ui", kForm);
+    Dir.Write("prog/Other.ui", "not a form");
+    Dir.Write("prog/lang/DEU.lng", head + "<fMain>\r  <btnOK>\r    <text>Gut</text>\r  </btnOK>\r"
+                                          "  <lblTwo>\r    <text>Zweite</text>\r  </lblTwo>\r"
+                                          "</fMain>\r<LANG>\r  <X>x</X>\r</LANG>\r");
+    Dir.Write("prog/lang/ENU.lng", head + "<fMain>\r  <btnOK>\r    <text>OK</text>\r  </btnOK>\r"
+                                          "</fMain>\r<LANG>\r  <X>x</X>\r</LANG>\r");
+    TfMain w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.OpenWorkingFolder(Dir.File("prog/lang"));
+    TfrFormView* view = w.FormView();
+    ASSERT_TRUE(view->isVisible());
+    auto button = [view] { return view->Form()->findChild<QPushButton*>("btnOK"); };
+
+    w.Browser()->SelectVar("fMain_btnOK_text");
+    ASSERT_NE(view->Form(), nullptr);
+    EXPECT_TRUE(view->FormFile().endsWith("prog/fMain.ui"));
+    EXPECT_EQ(button()->text(), "Gut"); // no language focused yet: the first ticked
+    EXPECT_EQ(view->Highlight(), QRect(10, 150, 80, 30));
+
+    // The label on the second tab: the tab comes to the front, outlined.
+    w.Browser()->SelectVar("fMain_lblTwo_text");
+    auto* tabs = view->Form()->findChild<QTabWidget*>("tabs");
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(view->Highlight().size(), QSize(100, 20));
+    EXPECT_EQ(view->Form()->findChild<QLabel*>("lblTwo")->text(), "Zweite");
+
+    // English: its texts; a text English lacks keeps the designed one.
+    w.Browser()->SelectVar("fMain_btnOK_text");
+    w.VarMemo()->FocusPack(1);
+    EXPECT_EQ(button()->text(), "OK");
+    EXPECT_EQ(view->Form()->findChild<QLabel*>("lblTwo")->text(), "second");
+    // Typing shows at once.
+    QTest::keyClicks(w.VarMemo()->Editor(1)->Memo(), " now");
+    const std::u16string typed =
+        static_cast<TXMLTreeItem*>(w.LangPacks()->Set().GetPack(1)->GetItem_F("fMain_btnOK_text"))
+            ->GetText();
+    EXPECT_NE(typed, u"OK");
+    EXPECT_EQ(button()->text().toStdU16String(), typed);
+
+    // A variable of no form shows none; a hidden panel does nothing.
+    w.Browser()->SelectVar("LANG_X");
+    EXPECT_EQ(view->Form(), nullptr);
+    w.findChild<QAction*>("miFormView")->trigger();
+    EXPECT_FALSE(view->isVisible());
+    w.Browser()->SelectVar("fMain_btnOK_text");
+    EXPECT_EQ(view->Form(), nullptr);
+    w.findChild<QAction*>("miFormView")->trigger(); // shown again: it catches up
+    ASSERT_NE(view->Form(), nullptr);
+    EXPECT_EQ(button()->text().toStdU16String(), typed);
+    w.LangPacks()->Set().SetPacksModified(false);
 }
