@@ -167,17 +167,18 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     formDock->setObjectName(QStringLiteral("dckFormView"));
     formDock->setWidget(FFormView);
     addDockWidget(Qt::RightDockWidgetArea, formDock);
-    formDock->setVisible(ReadBoolSetting("formview", "Visible", true));
+    FFormDock = formDock;
+    formDock->hide(); // shown by a folder with forms, or by the translator
     QAction* showForm = formDock->toggleViewAction();
     showForm->setObjectName(QStringLiteral("miFormView"));
     showForm->setText(QString::fromUtf8("Форма в просмотре"));
     showForm->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     if (auto* view = findChild<QMenu*>(QStringLiteral("miView")))
         view->addAction(showForm);
-    connect(formDock, &QDockWidget::visibilityChanged, this, [formDock](bool) {
-        if (!formDock->window()->isHidden()) // a window closing hides its docks too
-            WriteBoolSetting("formview", "Visible", !formDock->isHidden());
-    });
+    // The translator's own choice is kept and wins over the folder's forms.
+    connect(showForm, &QAction::triggered, this,
+            [](bool on) { WriteBoolSetting("formview", "Visible", on); });
+
     connect(FVarMemo, &TfrVarMemo::VarPathChanged, this,
             [this] { FFormView->SetVarPath(FVarMemo->GetVarPath()); });
     connect(FVarMemo, &TfrVarMemo::CurrentPackChanged, this,
@@ -819,6 +820,9 @@ void TfMain::OpenWorkingFolder(const std::string& folder) {
     UpdateSetCommands();
     ApplyBarStates();
     FFormView->SetWorkDir(FLangPacks->WorkDir());
+    const std::string showForms = ReadStr("formview", "Visible", "", MainIniFileName());
+    if (!FLangPacks->WorkDir().empty())
+        FFormDock->setVisible(showForms.empty() ? FFormView->HasForms() : showForms == "true");
     FOpenedOnce = true;
     SetCaption();
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 class QAction;
+class QDockWidget;
 class QKeySequence;
 class QLineEdit;
 class QMenu;
@@ -183,6 +184,7 @@ private:
     TfrSearch* FSearch = nullptr;
     TNavigation* FNavigation = nullptr;
     TfrFormView* FFormView = nullptr;
+    QDockWidget* FFormDock = nullptr;
     QStackedWidget* FBrowse = nullptr;
     QMenu* FFileMenu = nullptr;
     QMenu* FActionMenu = nullptr;

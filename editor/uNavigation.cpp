@@ -20,7 +20,11 @@ namespace lx::editor {
 
 LX_RESOURCESTRING(sNoMoreMissing, "Больше нет переменных, которых нет в языке %s");
 LX_RESOURCESTRING(sNoMoreMarked, "Больше нет переменных, помеченных для проверки в языке %s");
-LX_RESOURCESTRING(sAnyLanguage, "любом");
+LX_RESOURCESTRING(sNoMoreMissingAny,
+                  "Больше нет переменных, которых нет хотя бы в одном из отмеченных языков");
+LX_RESOURCESTRING(
+    sNoMoreMarkedAny,
+    "Больше нет переменных, помеченных для проверки хотя бы в одном из отмеченных языков");
 
 namespace {
 
@@ -179,11 +183,15 @@ bool TNavigation::Step(bool missing, bool anyLanguage, bool forward) {
     if (FBrowser->SelectNextVar(wanted, forward))
         return true;
     if (Say) {
-        const std::vector<std::string> names = FPacks->GetPackNames(false);
-        const std::string language = pack >= 0 && static_cast<std::size_t>(pack) < names.size()
-                                         ? names[static_cast<std::size_t>(pack)]
-                                         : sAnyLanguage().toStdString();
-        Say(FillText(missing ? sNoMoreMissing() : sNoMoreMarked(), {language}));
+        if (anyLanguage) {
+            Say(missing ? sNoMoreMissingAny() : sNoMoreMarkedAny());
+        } else {
+            const std::vector<std::string> names = FPacks->GetPackNames(false);
+            const std::string language = static_cast<std::size_t>(pack) < names.size()
+                                             ? names[static_cast<std::size_t>(pack)]
+                                             : std::string();
+            Say(FillText(missing ? sNoMoreMissing() : sNoMoreMarked(), {language}));
+        }
     }
     return false;
 }

@@ -38,7 +38,7 @@ namespace {
 
 constexpr char kSection[] = "formview";
 
-bool HasForms(const std::string& folder) {
+bool FolderHasForms(const std::string& folder) {
     return !folder.empty() && !QDir(QString::fromStdString(folder))
                                    .entryList({QStringLiteral("*.ui")}, QDir::Files)
                                    .isEmpty();
@@ -54,7 +54,7 @@ TfrFormView::TfrFormView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frFormView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    auto* top = new QHBoxLayout;
+    // The note over the button: the panel may be narrow.
     FNote = new QLabel(this);
     FNote->setObjectName(QStringLiteral("lblFormNote"));
     FNote->setWordWrap(true);
@@ -62,9 +62,11 @@ TfrFormView::TfrFormView(QWidget* parent) : QWidget(parent) {
     FFolderButton->setObjectName(QStringLiteral("btnFormFolder"));
     FFolderButton->setText(sFormFolderButton());
     connect(FFolderButton, &QToolButton::clicked, this, [this] { ChooseFolder(); });
-    top->addWidget(FNote, 1);
-    top->addWidget(FFolderButton);
-    layout->addLayout(top);
+    layout->addWidget(FNote);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(FFolderButton);
+    buttons->addStretch();
+    layout->addLayout(buttons);
     FScroll = new QScrollArea(this);
     FScroll->setObjectName(QStringLiteral("scrForm"));
     FPicture = new QLabel;
@@ -93,13 +95,17 @@ std::string TfrFormView::FormsFolder() const {
     // Only a folder on this machine (or a mounted share) is looked into.
     if (FWorkDir.empty() || !std::filesystem::is_directory(FWorkDir))
         return {};
-    if (HasForms(FWorkDir))
+    if (FolderHasForms(FWorkDir))
         return FWorkDir;
     std::filesystem::path folder(FWorkDir);
     if (folder.filename().empty())
         folder = folder.parent_path(); // "…/lang/" names lang
     const std::string up = folder.parent_path().string();
-    return HasForms(up) ? up : FWorkDir;
+    return FolderHasForms(up) ? up : FWorkDir;
+}
+
+bool TfrFormView::HasForms() const {
+    return FolderHasForms(FormsFolder());
 }
 
 // Each form file is read as XML once (no widgets made): its top widget's
@@ -126,11 +132,12 @@ QString TfrFormView::FormFileOf(const std::string& path) {
     if (!FIndexed)
         BuildIndex();
     const std::string upper = platform::UpperCaseAscii(path);
-    for (std::size_t sep = upper.find('_'); sep != std::string::npos;
-         sep = upper.find('_', sep + 1))
-        if (const auto it = FIndex.find(upper.substr(0, sep)); it != FIndex.end())
-            return it->second;
-    return {};
+    for (std::size_t end = upper.find('_');; end = upper.find('_', end + 1)) {
+        if (const auto it = FIndex.find(upper.substr(0, end)); it != FIndex.end())
+            return it->second; // the form's folder itself shows the form
+        if (end == std::string::npos)
+            return {};
+    }
 }
 
 void TfrFormView::SetVarPath(const std::string& path) {
@@ -154,6 +161,12 @@ void TfrFormView::TextEdited(int index) {
 void TfrFormView::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     Update();
+}
+
+void TfrFormView::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (FForm && isVisible())
+        Render();
 }
 
 void TfrFormView::Update() {
@@ -255,6 +268,7 @@ void TfrFormView::ApplyVariable(const std::string& path) {
 // place is outlined (an action or an item outlines the widget that holds it).
 void TfrFormView::Outline() {
     FHighlight = {};
+    FOutlined = nullptr;
     if (!FForm || FPath.empty())
         return;
     QWidget* widget = nullptr;
@@ -277,22 +291,35 @@ void TfrFormView::Outline() {
                 stack->setCurrentWidget(w);
         }
     }
-    FHighlight = QRect(widget->mapTo(FForm.get(), QPoint(0, 0)), widget->size());
+    FOutlined = widget;
+    Place();
 }
 
+// Widgets in layouts have their places once the form was laid out: taking
+// the picture lays it out, so the place is read again after that.
+void TfrFormView::Place() {
+    FHighlight = FOutlined && FForm
+                     ? QRect(FOutlined->mapTo(FForm.get(), QPoint(0, 0)), FOutlined->size())
+                     : QRect();
+}
+
+// The form is shown whole, made smaller to the panel's width when wider.
 void TfrFormView::Render() {
     if (!FForm)
         return;
+    if (auto* l = FForm->layout())
+        l->activate();
     QPixmap picture = FForm->grab();
+    Place();
     if (FHighlight.isValid()) {
         QPainter p(&picture);
         p.setPen(QPen(Qt::red, 3));
         p.drawRect(FHighlight.adjusted(1, 1, -2, -2));
     }
+    const int room = FScroll->viewport()->width() - 4;
+    if (room > 50 && picture.width() > room)
+        picture = picture.scaledToWidth(room, Qt::SmoothTransformation);
     FPicture->setPixmap(picture);
-    if (FHighlight.isValid())
-        FScroll->ensureVisible(FHighlight.center().x(), FHighlight.center().y(),
-                               FHighlight.width() / 2 + 20, FHighlight.height() / 2 + 20);
 }
 
 void TfrFormView::ChooseFolder() {

@@ -11,6 +11,7 @@
 
 #include "editor/uTypes.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -39,6 +40,8 @@ public:
     /// The folder the forms are looked for in: main.ini [formview] Folder,
     /// else the working folder when it holds .ui files, else its parent.
     std::string FormsFolder() const;
+    /// Whether that folder holds .ui files.
+    bool HasForms() const;
 
     /// The selected variable changed.
     void SetVarPath(const std::string& path);
@@ -55,6 +58,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    /// The picture follows the panel's width.
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void BuildIndex();
@@ -64,6 +69,7 @@ private:
     void ApplyLanguage();
     void ApplyVariable(const std::string& path);
     void Outline();
+    void Place();
     void Render();
     void ChooseFolder();
 
@@ -79,6 +85,7 @@ private:
     QString FFormFile;
     int FFormLanguage = -1;
     QRect FHighlight;
+    QPointer<QWidget> FOutlined;
     QLabel* FNote;
     QToolButton* FFolderButton;
     QScrollArea* FScroll;

@@ -23,8 +23,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -41,6 +43,7 @@ LX_RESOURCESTRING(sSearchStop, "Остановить");
 LX_RESOURCESTRING(sSearchFound, "Найдено: %s");
 LX_RESOURCESTRING(sSearchDone, "Найдено: %s (просмотрены все переменные: %s)");
 LX_RESOURCESTRING(sSearchStopped, "Поиск остановлен: найдено %s, просмотрено %s из %s");
+LX_RESOURCESTRING(sResultsMenu, "Найденные");
 LX_RESOURCESTRING(sResultsSelectAll, "Выделить все");
 LX_RESOURCESTRING(sResultsMark, "Пометить...");
 LX_RESOURCESTRING(sResultsDelete, "Удалить...");
@@ -435,7 +438,9 @@ TfrSearch::TfrSearch(QWidget* parent) : QWidget(parent), FResultTree(std::make_u
     FAction->setObjectName(QStringLiteral("btnAction"));
     FAction->setAutoDefault(true);
     FAction->setDefault(true);
-    layout->addWidget(FAction);
+    auto* actionRow = new QHBoxLayout;
+    actionRow->addWidget(FAction, 1);
+    layout->addLayout(actionRow);
     FProgress = new QProgressBar(this);
     FProgress->setObjectName(QStringLiteral("ProgressBar"));
     FProgress->hide();
@@ -453,25 +458,26 @@ TfrSearch::TfrSearch(QWidget* parent) : QWidget(parent), FResultTree(std::make_u
     FList->setMinimumHeight(FList->fontMetrics().height() * 3);
     FList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(FList, 1);
-    // The results' own commands, for the rows selected.
-    FResultActions = new QWidget(this);
-    FResultActions->setObjectName(QStringLiteral("pnlResultActions"));
-    auto* row = new QHBoxLayout(FResultActions);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The results' own commands, for the rows selected, in a menu beside
+    // the search button (the view keeps its size).
+    FResultActions = new QToolButton(this);
+    FResultActions->setObjectName(QStringLiteral("btnResults"));
+    FResultActions->setText(sResultsMenu());
+    FResultActions->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(FResultActions);
     for (const auto& [name, text, run] :
-         {std::tuple{"btnSelectAllResults", sResultsSelectAll(),
+         {std::tuple{"actSelectAllResults", sResultsSelectAll(),
                      std::function<void()>([this] { SelectAllResults(); })},
-          std::tuple{"btnMarkResults", sResultsMark(),
+          std::tuple{"actMarkResults", sResultsMark(),
                      std::function<void()>([this] { MarkResultsForReview(); })},
-          std::tuple{"btnDeleteResults", sResultsDelete(),
+          std::tuple{"actDeleteResults", sResultsDelete(),
                      std::function<void()>([this] { DeleteResults(); })}}) {
-        auto* b = new QPushButton(text, FResultActions);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, run);
-        row->addWidget(b);
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, run);
     }
-    layout->addWidget(FResultActions);
+    FResultActions->setMenu(menu);
+    actionRow->addWidget(FResultActions);
     connect(FList, &QListWidget::itemSelectionChanged, this, [this] { UpdateResultActions(); });
     UpdateResultActions();
 
@@ -670,10 +676,10 @@ void TfrSearch::SearchFinished() {
 void TfrSearch::UpdateResultActions() {
     const bool idle = !FWorker;
     const bool any = !FList->selectedItems().isEmpty();
-    for (auto* b : FResultActions->findChildren<QPushButton*>())
-        b->setEnabled(
+    for (QAction* a : FResultActions->menu()->actions())
+        a->setEnabled(
             idle &&
-            (b->objectName() == QLatin1String("btnSelectAllResults") ? FList->count() > 0 : any));
+            (a->objectName() == QLatin1String("actSelectAllResults") ? FList->count() > 0 : any));
 }
 
 void TfrSearch::SelectAllResults() {

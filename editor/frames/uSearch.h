@@ -30,6 +30,7 @@ class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QToolButton;
 
 namespace lx::editor {
 
@@ -200,7 +201,7 @@ private:
     int FWalked = 0; // items looked at
     void ShowStatus(bool running);
     QListWidget* FList;
-    QWidget* FResultActions;
+    QToolButton* FResultActions;
     TSelectSeveral FSelectSeveral;
 };
 

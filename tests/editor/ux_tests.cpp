@@ -362,13 +362,13 @@ TEST_F(Steps, SearchResultsCanBeMarkedForReviewOrDeletedAtOnce) {
     auto* status = search->findChild<QLabel*>("lblSearchStatus");
     EXPECT_TRUE(status->text().startsWith(QString::fromUtf8("Найдено: 2")))
         << status->text().toStdString();
-    auto* mark = search->findChild<QPushButton*>("btnMarkResults");
+    auto* mark = search->findChild<QAction*>("actMarkResults");
     search->findChild<QListWidget*>("ListBox")->clearSelection();
     EXPECT_FALSE(mark->isEnabled()); // nothing selected
-    QTest::mouseClick(search->findChild<QPushButton*>("btnSelectAllResults"), Qt::LeftButton);
+    search->findChild<QAction*>("actSelectAllResults")->trigger();
     EXPECT_EQ(search->SelectedResults(), (std::vector<std::string>{"A_X", "A_Y"}));
     ASSERT_TRUE(mark->isEnabled());
-    QTest::mouseClick(mark, Qt::LeftButton);
+    mark->trigger();
     EXPECT_EQ(offered, (std::vector<bool>{true, true, true})); // the ticked languages
     for (const auto& [pack, path, flagged] :
          std::vector<std::tuple<std::string, std::string, bool>>{{"DEU", "A_X", true},
@@ -379,9 +379,9 @@ TEST_F(Steps, SearchResultsCanBeMarkedForReviewOrDeletedAtOnce) {
         EXPECT_EQ(W.Browser()->GetNeedToChange(path, pack), flagged) << pack << path;
 
     // Deleting asks first; No keeps everything.
-    auto* remove = search->findChild<QPushButton*>("btnDeleteResults");
+    auto* remove = search->findChild<QAction*>("actDeleteResults");
     UI.Expect(TMsgResult::No);
-    QTest::mouseClick(remove, Qt::LeftButton);
+    remove->trigger();
     ASSERT_EQ(UI.Questions().size(), 1u);
     EXPECT_TRUE(UI.Questions()[0].Text.contains("(2)"));
     EXPECT_TRUE(W.LangPacks()->Set().GetPack(0)->GetItem_F("A_X"));
@@ -390,7 +390,7 @@ TEST_F(Steps, SearchResultsCanBeMarkedForReviewOrDeletedAtOnce) {
     list->clearSelection();
     list->item(0)->setSelected(true); // A_X
     UI.Expect(TMsgResult::Yes);
-    QTest::mouseClick(remove, Qt::LeftButton);
+    remove->trigger();
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(W.LangPacks()->Set().GetPack(i)->GetItem_F("A_X")) << i;
     EXPECT_TRUE(W.LangPacks()->Set().GetPack(0)->GetItem_F("A_Y"));
