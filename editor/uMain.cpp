@@ -821,8 +821,11 @@ void TfMain::OpenWorkingFolder(const std::string& folder) {
     ApplyBarStates();
     FFormView->SetWorkDir(FLangPacks->WorkDir());
     const std::string showForms = ReadStr("formview", "Visible", "", MainIniFileName());
+    const bool wasHidden = FFormDock->isHidden();
     if (!FLangPacks->WorkDir().empty())
         FFormDock->setVisible(showForms.empty() ? FFormView->HasForms() : showForms == "true");
+    if (wasHidden && !FFormDock->isHidden()) // a third of the window: the form must be legible
+        resizeDocks({FFormDock}, {std::max(280, width() / 3)}, Qt::Horizontal);
     FOpenedOnce = true;
     SetCaption();
 }

@@ -84,8 +84,7 @@ void TfrFormView::SetWorkDir(const std::string& folder) {
     FIndexed = false;
     FForm.reset();
     FFormFile.clear();
-    FPath.clear();
-    Update();
+    Update(); // the variable told before the folder was known shows now
 }
 
 std::string TfrFormView::FormsFolder() const {
