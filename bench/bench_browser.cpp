@@ -2,12 +2,14 @@
 // languages of 20,000 variables each unless `--languages N --variables N`
 // say otherwise. Opening and refreshing the browser,
 // selecting a variable, painting a page of rows with their review marks,
-// clearing a mark on a keystroke, and synchronising from a model language.
+// clearing a mark on a keystroke, synchronising from a model language (with
+// its review marks), a keystroke in the filter, and a step to a missing variable.
 // Runs the real widgets on the offscreen platform.
 #include "BenchSizes.h"
 #include "PackGenerator.h"
 
 #include "editor/frames/uBrowser.h"
+#include "editor/uNavigation.h"
 #include "editor/uPackCache.h"
 #include "editor/uReviewFlags.h"
 #include "editor/uSynchronize.h"
@@ -220,6 +222,48 @@ void BM_Synchronize(benchmark::State& state) {
     state.counters["created"] = created;
 }
 BENCHMARK(BM_Synchronize)->Unit(benchmark::kMillisecond);
+
+// One keystroke in the filter: a text that most variables' texts hold, then
+// one that none holds (every node is visited either way).
+void BM_FilterKeystroke(benchmark::State& state) {
+    TfrBrowser browser;
+    browser.SetLangPack(&Packs());
+    bool wide = false;
+    for (auto _ : state) {
+        browser.SetFilter(wide ? QStringLiteral("e") : QStringLiteral("#no such text#"));
+        wide = !wide;
+    }
+}
+BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);
+
+// A step to the next missing variable in any language when none is missing:
+// the whole view is walked and every variable looked up in every pack.
+void BM_StepNoneMissing(benchmark::State& state) {
+    TfrBrowser browser;
+    browser.SetLangPack(&Packs());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(browser.SelectNextVar(MissingIn(Packs(), -1), true));
+}
+BENCHMARK(BM_StepNoneMissing)->Unit(benchmark::kMillisecond);
+
+// Marking a synchronisation's copies for review: every tenth variable in
+// nine recipients, written in one rewrite of package.ini.
+void BM_MarkCopies(benchmark::State& state) {
+    const auto paths = LeafPaths(*Packs().GetPack(0));
+    std::vector<std::pair<std::string, std::string>> marks;
+    for (int i = 1; i < gPacks; ++i)
+        for (std::size_t v = 0; v < paths.size(); v += 10)
+            marks.emplace_back("L" + std::to_string(i), paths[v]);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(ReviewFlagsFileName());
+        TReviewFlags flags;
+        state.ResumeTiming();
+        flags.SetMany(ReviewFlagsFileName(), marks);
+    }
+    state.counters["marks"] = static_cast<double>(marks.size());
+}
+BENCHMARK(BM_MarkCopies)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

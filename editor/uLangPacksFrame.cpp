@@ -284,6 +284,11 @@ void TfrLangPacks::SetGoMenu(QMenu* menu, std::function<void(int)> onGo) {
     BuildGoMenu();
 }
 
+void TfrLangPacks::SetGoMenuTail(std::vector<QAction*> actions) {
+    FGoTail = std::move(actions);
+    BuildGoMenu();
+}
+
 void TfrLangPacks::Rebuild() {
     while (FRows->count() > 1) {
         QLayoutItem* item = FRows->takeAt(0);
@@ -481,19 +486,64 @@ void TfrLangPacks::BuildGoMenu() {
         connect(any, &QAction::triggered, this, [this] { GoToLanguage(); });
         FGoMenu->addSeparator();
     }
+    const std::vector<std::string> keys = AssignGoKeys();
     int number = 0;
     for (int i = 0; i < FSet.GetPackCount(); ++i) {
         if (!FSet.IsPackChecked(i))
             continue;
         ++number;
-        auto* item = FGoMenu->addAction(ShownAsIs(
-            QString::fromStdString(ExtractFilePackName_(FSet.GetPack(i)->GetFileName()))));
+        const std::string name = ExtractFilePackName_(FSet.GetPack(i)->GetFileName());
+        auto* item = FGoMenu->addAction(ShownAsIs(QString::fromStdString(name)));
         item->setObjectName(QStringLiteral("mi%1").arg(number));
         item->setData(i);
-        if (number <= 9)
-            item->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + number)));
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            if (platform::SameTextAscii(keys[k], name))
+                item->setShortcut(
+                    QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(k))));
         connect(item, &QAction::triggered, this, [this, i] { Go(i); });
     }
+    if (!FGoTail.empty()) {
+        FGoMenu->addSeparator();
+        for (QAction* a : FGoTail)
+            FGoMenu->addAction(a);
+    }
+}
+
+// Ctrl+1 ... Ctrl+9 stay with their languages while the folder is open: a
+// reload that brings a new pack, or a language ticked or unticked, moves no
+// other language to another key. A key whose language is gone or unticked
+// is free again; ticked languages without a key take the free ones, the
+// lowest first, in pack order (so a folder opened afresh numbers its ticked
+// languages in order).
+std::vector<std::string> TfrLangPacks::AssignGoKeys() {
+    if (FGoKeysFolder != FSet.WorkDir()) {
+        FGoKeys.assign(9, std::string());
+        FGoKeysFolder = FSet.WorkDir();
+    }
+    std::vector<std::string> ticked;
+    for (int i = 0; i < FSet.GetPackCount(); ++i)
+        if (FSet.IsPackChecked(i))
+            ticked.push_back(ExtractFilePackName_(FSet.GetPack(i)->GetFileName()));
+    auto isTicked = [&ticked](const std::string& name) {
+        return std::any_of(ticked.begin(), ticked.end(), [&name](const std::string& t) {
+            return platform::SameTextAscii(t, name);
+        });
+    };
+    for (std::string& key : FGoKeys)
+        if (!key.empty() && !isTicked(key))
+            key.clear();
+    for (const std::string& name : ticked) {
+        const bool hasKey = std::any_of(FGoKeys.begin(), FGoKeys.end(), [&name](const auto& k) {
+            return platform::SameTextAscii(k, name);
+        });
+        if (hasKey)
+            continue;
+        const auto free = std::find(FGoKeys.begin(), FGoKeys.end(), std::string());
+        if (free == FGoKeys.end())
+            break;
+        *free = name;
+    }
+    return FGoKeys;
 }
 
 void TfrLangPacks::Go(int index) {

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -33,6 +34,8 @@ public:
 
     /// Where the Go menu is built, and what its items call (with the pack index).
     void SetGoMenu(QMenu* menu, std::function<void(int)> onGo);
+    /// Commands the Go menu lists after the languages (not owned).
+    void SetGoMenuTail(std::vector<QAction*> actions);
     /// Lays the list out again from the set (after every change).
     void Rebuild();
 
@@ -68,6 +71,8 @@ private:
     void Step(int from, int delta);
     void SetTexts();
     void BuildGoMenu();
+    /// The pack names of Ctrl+1 ... Ctrl+9 (empty: a free key).
+    std::vector<std::string> AssignGoKeys();
     void Go(int index);
     TLangPackSet FSet;
     QLabel* FCaption;
@@ -85,6 +90,9 @@ private:
     QMenu* FGoMenu = nullptr;
     std::function<void(int)> FOnGo;
     bool FStatesPending = false;
+    std::vector<std::string> FGoKeys;
+    std::vector<QAction*> FGoTail;
+    std::string FGoKeysFolder;
 };
 
 /// What the pack list shows of a language: "31/35, 2 to review", "*" for

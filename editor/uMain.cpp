@@ -2,6 +2,7 @@
 
 #include "engine/uIni.h"
 #include "frames/uBrowser.h"
+#include "frames/uFormView.h"
 #include "frames/uSearch.h"
 #include "frames/uVarMemo.h"
 #include "frames/uVarNameEditor.h"
@@ -21,10 +22,13 @@
 #include "uInterfaceLanguage.h"
 #include "uLangPackOptions.h"
 #include "uLangPacksFrame.h"
+#include "uNameCase.h"
+#include "uNavigation.h"
 #include "uOptions.h"
 #include "uPackCache.h"
 #include "uReOpenMenu.h"
 #include "uUndo.h"
+#include "uSynchronize.h"
 #include "uVars.h"
 
 #include <QAction>
@@ -33,6 +37,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -149,6 +154,45 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     });
     FSearch->SetLinks(this, FLangPacks->LangPack(), FVarMemo, FNameEditor);
     FSearch->SetFlags(FBrowser);
+    // Steps to missing and marked variables, listed in the Go menu.
+    FNavigation = new TNavigation(this, FBrowser, FVarMemo, FLangPacks->LangPack());
+    FNavigation->BeforeStep = [this] {
+        if (FSearchShown)
+            SwitchView(false);
+    };
+    FNavigation->Say = [this](const QString& text) { FStatus->setText(text); };
+    FLangPacks->SetGoMenuTail(FNavigation->Actions());
+    // The form in view, in a panel of its own beside the value panel.
+    FFormView = new TfrFormView(this);
+    FFormView->SetLangPack(FLangPacks->LangPack());
+    FFormView->SetCurrentLanguage([this] { return FNavigation->CurrentLanguage(); });
+    auto* formDock = new QDockWidget(QString::fromUtf8("Форма"), this);
+    formDock->setObjectName(QStringLiteral("dckFormView"));
+    formDock->setWidget(FFormView);
+    addDockWidget(Qt::RightDockWidgetArea, formDock);
+    FFormDock = formDock;
+    formDock->hide(); // shown by a folder with forms, or by the translator
+    QAction* showForm = formDock->toggleViewAction();
+    showForm->setObjectName(QStringLiteral("miFormView"));
+    showForm->setText(QString::fromUtf8("Форма в просмотре"));
+    showForm->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    if (auto* view = findChild<QMenu*>(QStringLiteral("miView")))
+        view->addAction(showForm);
+    // The translator's own choice is kept and wins over the folder's forms.
+    connect(showForm, &QAction::triggered, this,
+            [](bool on) { WriteBoolSetting("formview", "Visible", on); });
+
+    connect(FVarMemo, &TfrVarMemo::VarPathChanged, this,
+            [this] { FFormView->SetVarPath(FVarMemo->GetVarPath()); });
+    connect(FVarMemo, &TfrVarMemo::CurrentPackChanged, this,
+            [this] { FFormView->LanguageChanged(); });
+    connect(FVarMemo, &TfrVarMemo::TextEdited, this, [this](int i) { FFormView->TextEdited(i); });
+    connect(FLangPacks, &TfrLangPacks::PacksChanged, this,
+            [this] { FFormView->LanguageChanged(); });
+    connect(FSearch, &TfrSearch::PacksEdited, this, [this] {
+        FBrowser->Refresh();
+        FVarMemo->Refresh();
+    });
     connect(FBrowser, &TfrBrowser::SelectedVarChanged, this, &TfMain::SelectedVarChanged);
     connect(FLangPacks, &TfrLangPacks::PacksChanged, this, [this] {
         FBrowser->Refresh();
@@ -551,6 +595,9 @@ void TfMain::BuildMenus() {
     AddCheck(prefs, "miCNWizardAutoOpen",
              "Автоматически открывать мастер переименовывания шаблонов", "settings",
              kCNWizardAutoOpenDefault);
+    AddCheck(prefs, "miSyncMarks", "Помечать скопированное синхронизацией для проверки",
+             "synchronize", kSyncMarksDefault);
+    AddNameCaseMenu(prefs);
 
     QMenu* help = menuBar()->addMenu(QString::fromUtf8("Помощь"));
     help->setObjectName(QStringLiteral("miHelp"));
@@ -795,6 +842,13 @@ void TfMain::OpenWorkingFolder(const std::string& folder) {
     RebuildReopenMenu();
     UpdateSetCommands();
     ApplyBarStates();
+    FFormView->SetWorkDir(FLangPacks->WorkDir());
+    const std::string showForms = ReadStr("formview", "Visible", "", MainIniFileName());
+    const bool wasHidden = FFormDock->isHidden();
+    if (!FLangPacks->WorkDir().empty())
+        FFormDock->setVisible(showForms.empty() ? FFormView->HasForms() : showForms == "true");
+    if (wasHidden && !FFormDock->isHidden()) // a third of the window: the form must be legible
+        resizeDocks({FFormDock}, {std::max(280, width() / 3)}, Qt::Horizontal);
     FOpenedOnce = true;
     SetCaption();
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 class QAction;
+class QDockWidget;
 class QKeySequence;
 class QLineEdit;
 class QMenu;
@@ -31,6 +32,8 @@ class TfrSearch;
 class TfrLangPacks;
 class TfrVarMemo;
 class TfrVarNameEditor;
+class TNavigation;
+class TfrFormView;
 
 class TfMain : public QMainWindow, public IProgressViewer, public IMainControl {
     Q_OBJECT
@@ -118,6 +121,8 @@ public:
     void Finished(const void* sender) override;
     void EnableFrames(bool enabled, void* frame, bool spare) override;
     TfrSearch* Search() const { return FSearch; }
+    TNavigation* Navigation() const { return FNavigation; }
+    TfrFormView* FormView() const { return FFormView; }
 
     /// The clipboard format of variable names chosen in the settings menu.
     TNameFormat ClipboardNameFormat() const;
@@ -177,6 +182,9 @@ private:
     bool FShownOnce = false; // bar positions are real only once the window was shown
     std::vector<QAction*> FDisabledForSearch;
     TfrSearch* FSearch = nullptr;
+    TNavigation* FNavigation = nullptr;
+    TfrFormView* FFormView = nullptr;
+    QDockWidget* FFormDock = nullptr;
     QStackedWidget* FBrowse = nullptr;
     QMenu* FFileMenu = nullptr;
     QMenu* FActionMenu = nullptr;

@@ -100,4 +100,23 @@ bool TReviewFlags::Set(const std::string& fileName, const std::string& pack,
     return true;
 }
 
+bool TReviewFlags::SetMany(const std::string& fileName,
+                           const std::vector<std::pair<std::string, std::string>>& packPaths) {
+    Sync(fileName);
+    std::vector<platform::TIniWrite> writes;
+    for (const auto& [pack, path] : packPaths) {
+        const std::string* v = Find(pack, path);
+        if (!(v && *v == "true"))
+            writes.push_back({Section(pack), Key(path), "true"});
+    }
+    if (writes.empty())
+        return true;
+    if (!platform::TIniFile(fileName).WriteStrings(writes))
+        return false;
+    for (const auto& w : writes)
+        FValues[AsciiLower(w.Section)][AsciiLower(w.Key)] = "true";
+    FStamp = StampOf(fileName);
+    return true;
+}
+
 } // namespace lx::editor

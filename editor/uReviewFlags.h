@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace lx::editor {
@@ -29,6 +30,11 @@ public:
     /// cannot be written; the file and what reads give stay as they were.
     bool Set(const std::string& fileName, const std::string& pack, const std::string& path,
              bool flag);
+
+    /// Sets the flag of every (pack, path) pair in one write of the file.
+    /// False when the file cannot be written; nothing changes then.
+    bool SetMany(const std::string& fileName,
+                 const std::vector<std::pair<std::string, std::string>>& packPaths);
 
     /// The paths (upper case) flagged in at least one of the packs.
     std::unordered_set<std::string> FlaggedPaths(const std::string& fileName,

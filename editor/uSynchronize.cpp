@@ -3,6 +3,7 @@
 #include "engine/uEngine.h"
 #include "platform/Text.h"
 #include "uUnionTree.h"
+#include "uVars.h"
 
 #include <algorithm>
 #include <atomic>
@@ -47,7 +48,7 @@ std::vector<char> ModelFolders(const TXMLTreeItem& model) {
 // the first of its name, as a lookup by name would give. Otherwise the
 // folder's index (or a plain lookup) answers.
 int FillRecipient(const TXMLTreeItem& model, const std::vector<char>& modelUnique,
-                  TXMLTreeItem& recipient) {
+                  TXMLTreeItem& recipient, std::vector<TTree*>* leaves) {
     int created = 0;
     struct TFrame {
         const TXMLTreeItem* from;
@@ -92,6 +93,8 @@ int FillRecipient(const TXMLTreeItem& model, const std::vector<char>& modelUniqu
             peer->SetText(child->GetText());
             finder.Added(top.to, peer);
             ++created;
+            if (leaves && child->GetCount() == 0)
+                leaves->push_back(peer);
         }
         if (child->GetCount() > 0) {
             TXMLTreeItem* to = peer;
@@ -105,22 +108,30 @@ int FillRecipient(const TXMLTreeItem& model, const std::vector<char>& modelUniqu
 
 } // namespace
 
-int SynchronizeFromModel(const TXMLTreeItem& model, const std::vector<TXMLTreeItem*>& recipients) {
+int SynchronizeFromModel(const TXMLTreeItem& model, const std::vector<TXMLTreeItem*>& recipients,
+                         std::vector<std::vector<TTree*>>* created) {
     const std::vector<char> modelUnique = ModelFolders(model);
     std::vector<TXMLTreeItem*> work;
-    for (TXMLTreeItem* r : recipients)
-        if (r && r != &model && std::find(work.begin(), work.end(), r) == work.end())
+    std::vector<std::vector<TTree*>*> leaves; // beside `work`
+    if (created)
+        created->assign(recipients.size(), {});
+    for (std::size_t k = 0; k < recipients.size(); ++k) {
+        TXMLTreeItem* r = recipients[k];
+        if (r && r != &model && std::find(work.begin(), work.end(), r) == work.end()) {
             work.push_back(r);
+            leaves.push_back(created ? &(*created)[k] : nullptr);
+        }
+    }
     // Recipients are filled side by side, one thread per core: each thread
     // writes only its own recipients and reads the model, which nobody
     // changes meanwhile.
     const std::size_t threads =
         std::min<std::size_t>(work.size(), std::max(1u, std::thread::hardware_concurrency()));
     std::atomic<std::size_t> next{0};
-    std::atomic<int> created{0};
+    std::atomic<int> count{0};
     auto fill = [&] {
         for (std::size_t i = next++; i < work.size(); i = next++)
-            created += FillRecipient(model, modelUnique, *work[i]);
+            count += FillRecipient(model, modelUnique, *work[i], leaves[i]);
     };
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < threads; ++t)
@@ -128,7 +139,11 @@ int SynchronizeFromModel(const TXMLTreeItem& model, const std::vector<TXMLTreeIt
     fill();
     for (std::thread& t : helpers)
         t.join();
-    return created;
+    return count;
+}
+
+bool SyncMarksForReview() {
+    return ReadBoolSetting("synchronize", "fMain.miSyncMarks.Checked", kSyncMarksDefault);
 }
 
 } // namespace lx::editor

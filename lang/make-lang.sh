@@ -131,6 +131,21 @@ fCNWizard.lblFilesMasks.text	Расширения файлов	File extensions
 fCNWizard.CheckBox1.text	Не использовать корневой предлог (LANG_)	Do not use the root prefix (LANG_)
 fCNWizard.btnScan.text	Сканировать	Scan
 fCNWizard.btnCancel.text	Отмена	Cancel
+fMain.miSyncMarks.text	Помечать скопированное синхронизацией для проверки	Mark What Synchronisation Copies for Review
+fMain.miNameCase.title	Регистр букв в именах переменных	Letter Case of Variable Names
+fMain.miNameCaseFolder.text	Как в рабочей папке	As in the Working Folder
+fMain.miNameCaseKeep.text	Как набрано	As Typed
+fMain.miNameCaseUpper.text	Заглавные буквы	Capitals
+fMain.miNextMissing.text	Следующая отсутствующая в языке	Next Missing in the Language
+fMain.miPrevMissing.text	Предыдущая отсутствующая в языке	Previous Missing in the Language
+fMain.miNextMarked.text	Следующая помеченная в языке	Next Marked in the Language
+fMain.miPrevMarked.text	Предыдущая помеченная в языке	Previous Marked in the Language
+fMain.miNextMissingAny.text	Следующая отсутствующая в любом языке	Next Missing in Any Language
+fMain.miPrevMissingAny.text	Предыдущая отсутствующая в любом языке	Previous Missing in Any Language
+fMain.miNextMarkedAny.text	Следующая помеченная в любом языке	Next Marked in Any Language
+fMain.miPrevMarkedAny.text	Предыдущая помеченная в любом языке	Previous Marked in Any Language
+fMain.miFormView.text	Форма в просмотре	Form in View
+fMain.dckFormView.windowTitle	Форма	Form
 TABLE
 # Texts built in code: English only (the Russian ones are the program's own).
 # Each line: CONSTANT<TAB>ENGLISH; the identifier comes from GlotrixEd.lxids.
@@ -298,5 +313,25 @@ sUndoMenuNamed	Undo: %s
 sUndoTyping	Typing [%s] %s
 sUndoTick	Add to language %s: %s
 sUndoUntick	Remove from language %s: %s
+sSyncSummary	Synchronisation: variables copied: %s; marked for review: %s.
+sFilterHint	Filter: part of a name or text
+sNoMoreMissing	No more variables missing in the language %s
+sNoMoreMarked	No more variables marked for review in the language %s
+sNoMoreMissingAny	No more variables missing in at least one ticked language
+sNoMoreMarkedAny	No more variables marked for review in at least one ticked language
+sResultsMenu	Results
+sResultsSelectAll	Select All
+sResultsMark	Mark...
+sResultsDelete	Delete...
+sResultsMarkCaption	Mark for Review
+sResultsMarkPrompt	   Choose the languages in which the selected variables (%s) need review
+sResultsDeleteQ	   Delete the selected variables (%s) in every language, ticked or not?
+sResultsCannotMark	   Could not write the marks into the file [%s].
+sFormNoForms	No Designer forms (.ui) in the folder %s
+sFormNoFolder	No folder of forms
+sFormNone	The variable belongs to no form
+sFormBroken	The form %s does not load
+sFormFolderButton	Forms Folder...
+sFormFolderCaption	The folder of the program's forms (.ui)
 TABLE
 lxpack check RUS.lng ENU.lng

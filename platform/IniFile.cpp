@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include <unordered_map>
+
 #include "Files.h"
 
 namespace lx::platform {
@@ -153,6 +155,79 @@ bool TIniFile::WriteString(const std::string& section, const std::string& key,
     }
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastKey + 1), entry);
     return Store(lines, eol);
+}
+
+// Each section is taken once: its keys are indexed (first match, as reads
+// see them) so that thousands of keys cost one pass, and new keys go after
+// its last key in the order given.
+bool TIniFile::WriteStrings(const std::vector<TIniWrite>& writes) {
+    if (writes.empty())
+        return true;
+    std::string eol;
+    auto lines = Load(&eol);
+    bool changed = false;
+    std::vector<bool> done(writes.size(), false);
+    auto lower = [](std::string t) {
+        for (char& c : t)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return t;
+    };
+    auto clean = [](const std::string& value) {
+        std::string r;
+        for (char c : value)
+            if (c != '\r' && c != '\n')
+                r += c;
+        return r;
+    };
+    for (std::size_t w = 0; w < writes.size(); ++w) {
+        if (done[w])
+            continue;
+        const std::string& section = writes[w].Section;
+        int s = FindSection(lines, section);
+        if (s < 0) {
+            if (!lines.empty() && !Trim(lines.back().text).empty())
+                lines.push_back(ParseLine(""));
+            lines.push_back(ParseLine("[" + section + "]"));
+            s = static_cast<int>(lines.size()) - 1;
+            changed = true;
+        }
+        const std::size_t end = SectionEnd(lines, static_cast<std::size_t>(s));
+        std::unordered_map<std::string, std::size_t> keys;
+        std::size_t lastKey = static_cast<std::size_t>(s);
+        for (std::size_t i = static_cast<std::size_t>(s) + 1; i < end; ++i)
+            if (lines[i].kind == 2) {
+                keys.try_emplace(lower(lines[i].name), i);
+                lastKey = i;
+            }
+        std::vector<TLine> added;
+        std::unordered_map<std::string, std::size_t> addedKeys;
+        for (std::size_t v = w; v < writes.size(); ++v) {
+            if (done[v] || !SameTextAscii(writes[v].Section, section))
+                continue;
+            done[v] = true;
+            const std::string value = clean(writes[v].Value);
+            const std::string key = lower(Trim(writes[v].Key));
+            if (const auto it = keys.find(key); it != keys.end()) {
+                TLine& line = lines[it->second];
+                if (line.value != value) {
+                    line = ParseLine(line.name + "=" + value);
+                    changed = true;
+                }
+            } else if (const auto a = addedKeys.find(key); a != addedKeys.end()) {
+                added[a->second] = ParseLine(added[a->second].name + "=" + value);
+            } else {
+                addedKeys.emplace(key, added.size());
+                added.push_back(ParseLine(Trim(writes[v].Key) + "=" + value));
+            }
+        }
+        if (!added.empty()) {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastKey + 1), added.begin(),
+                         added.end());
+            changed = true;
+        }
+    }
+    return !changed || Store(lines, eol);
 }
 
 bool TIniFile::DeleteKey(const std::string& section, const std::string& key) {

@@ -23,6 +23,11 @@ struct TIniSection {
     std::vector<std::pair<std::string, std::string>> Keys;
 };
 
+/// One value for TIniFile::WriteStrings.
+struct TIniWrite {
+    std::string Section, Key, Value;
+};
+
 class TIniFile {
 public:
     explicit TIniFile(std::string fileName);
@@ -38,6 +43,9 @@ public:
     /// cannot be written.
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
     bool DeleteKey(const std::string& section, const std::string& key);
+    /// Many writes in one rewrite of the file, with the result of writing
+    /// them one by one in order (a key given twice keeps its last value).
+    bool WriteStrings(const std::vector<TIniWrite>& writes);
     /// Removes the first section of that name with all its keys.
     bool DeleteSection(const std::string& section);
 

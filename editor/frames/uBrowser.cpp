@@ -5,6 +5,8 @@
 #include "editor/uCNWizard.h"
 #include "editor/uGetSelection.h"
 #include "editor/uLangPacks.h"
+#include "editor/uNameCase.h"
+#include "editor/uNavigation.h"
 #include "editor/uSynchronize.h"
 #include "editor/uUndo.h"
 #include "editor/uUnionTree.h"
@@ -37,11 +39,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
 #include <optional>
+#include <unordered_set>
+
 namespace lx::editor {
 
 LX_RESOURCESTRING(sNameColumn, "Переменная");
+LX_RESOURCESTRING(sFilterHint, "Фильтр: часть имени или текста");
 LX_RESOURCESTRING(sShowAll, "Показывать все");
 LX_RESOURCESTRING(sRenameVar, "Переименовать переменную");
 LX_RESOURCESTRING(sDeleteVar, "Удалить переменную");
@@ -70,6 +74,8 @@ LX_RESOURCESTRING(sSyncCaption, "Выбор языка для синхрониз
 LX_RESOURCESTRING(sSyncPrompt, "   Из выпадающего списка выберите язык-образец, и пометте "
                                "галочками языки-получатели данных");
 LX_RESOURCESTRING(sCannotWriteFlags, "   Не удалось записать пометку в файл [%s].");
+LX_RESOURCESTRING(sSyncSummary,
+                  "Синхронизация: скопировано переменных: %s; помечено для проверки: %s.");
 
 namespace {
 
@@ -241,6 +247,13 @@ TfrBrowser::TfrBrowser(QWidget* parent)
     bottom->setObjectName(QStringLiteral("pnlBottom"));
     auto* bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
+    // Filter as you type: names and texts.
+    FFilter = new QLineEdit(bottom);
+    FFilter->setObjectName(QStringLiteral("edtFilter"));
+    FFilter->setPlaceholderText(sFilterHint());
+    FFilter->setClearButtonEnabled(true);
+    bottomLayout->addWidget(FFilter);
+    connect(FFilter, &QLineEdit::textChanged, this, [this](const QString& t) { SetFilter(t); });
     FView = new TBrowserView(this, bottom);
     FView->setObjectName(QStringLiteral("TreeView"));
     // The name, and the model language's text beside it.
@@ -579,7 +592,96 @@ void TfrBrowser::FillView(TTree* folder) {
     FView->clear();
     if (folder)
         AddSubtreeNodes(nullptr, folder);
+    if (!FFilterText.isEmpty())
+        ApplyFilter();
     FView->blockSignals(false);
+}
+
+// --- Filter and steps ----------------------------------------------------------
+
+void TfrBrowser::SetFilter(const QString& text) {
+    const QString wanted = text.trimmed();
+    if (wanted == FFilterText)
+        return;
+    FFilterText = wanted;
+    if (FFilter->text().trimmed() != wanted)
+        FFilter->setText(wanted);
+    {
+        const QSignalBlocker quiet(FView);
+        ApplyFilter();
+    }
+    // A selection the filter hid gives way to the first variable shown.
+    QTreeWidgetItem* current = FView->currentItem();
+    if (current && !current->isHidden())
+        return;
+    QTreeWidgetItemIterator it(FView, QTreeWidgetItemIterator::NotHidden);
+    while (*it && ItemOf(*it) && ItemOf(*it)->GetCount() > 0)
+        ++it;
+    SelectNode(*it);
+    ReportSelection();
+}
+
+// Each pack's texts are walked once (no lookup per variable), then each
+// node once, children before their folder: a keystroke costs a pass over
+// the packs and the view, whatever the filter.
+void TfrBrowser::ApplyFilter() {
+    const std::u16string wanted = platform::FoldCase(FFilterText.toStdU16String());
+    std::unordered_set<std::string> textHits;
+    if (!wanted.empty() && FPacks)
+        for (int i = 0; i < FPacks->GetPackCount(); ++i) {
+            TXMLTreeItem* pack = FPacks->GetPack(i);
+            if (!pack || !FPacks->IsPackChecked(i))
+                continue;
+            const TUnderscorePaths sep(pack);
+            pack->ForEach([&](TTree* n) {
+                if (n->GetCount() == 0 &&
+                    platform::ContainsFolded(static_cast<TXMLTreeItem*>(n)->GetText(), wanted))
+                    textHits.insert(platform::UpperCaseAscii(n->GetFullName()));
+                return true;
+            });
+        }
+    std::function<bool(QTreeWidgetItem*)> apply = [&](QTreeWidgetItem* node) {
+        bool shown = false;
+        for (int c = 0; c < node->childCount(); ++c)
+            shown = apply(node->child(c)) || shown;
+        const TTree* item = ItemOf(node);
+        if (!shown && item && item->GetCount() == 0) {
+            const std::string path = item->GetFullName();
+            shown = wanted.empty() ||
+                    platform::ContainsFolded(platform::FoldCaseUtf8(path), wanted) ||
+                    textHits.count(platform::UpperCaseAscii(path)) > 0;
+        }
+        if (node->isHidden() == shown)
+            node->setHidden(!shown);
+        if (shown && !wanted.empty() && node->childCount() > 0 && !node->isExpanded())
+            node->setExpanded(true);
+        return shown;
+    };
+    for (int i = 0; i < FView->topLevelItemCount(); ++i)
+        apply(FView->topLevelItem(i));
+}
+
+bool TfrBrowser::SelectNextVar(const std::function<bool(const std::string&)>& wanted,
+                               bool forward) {
+    std::vector<QTreeWidgetItem*> nodes;
+    for (QTreeWidgetItemIterator it(FView, QTreeWidgetItemIterator::NotHidden); *it; ++it)
+        nodes.push_back(*it);
+    const auto cur = std::find(nodes.begin(), nodes.end(), FView->currentItem());
+    const int from = cur == nodes.end() ? -1 : static_cast<int>(cur - nodes.begin());
+    const int at = FindWanted(static_cast<int>(nodes.size()), from, forward, [&](int k) {
+        if (k == from)
+            return false;
+        const TTree* item = ItemOf(nodes[static_cast<std::size_t>(k)]);
+        return item && item->GetCount() == 0 && wanted(item->GetFullName());
+    });
+    if (at < 0)
+        return false;
+    QTreeWidgetItem* node = nodes[static_cast<std::size_t>(at)];
+    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    FView->setCurrentItem(node);
+    FView->scrollToItem(node);
+    return true;
 }
 
 void TfrBrowser::InsertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* node) {
@@ -1021,7 +1123,7 @@ bool TfrBrowser::eventFilter(QObject* watched, QEvent* event) {
         return false; // cursor keys and the like
     const char16_t c = text[0].unicode();
     if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
-        FRenameEdit->insert(text.left(1).toUpper());
+        FRenameEdit->insert(KeepNameCase(FTree.get()) ? text.left(1) : text.left(1).toUpper());
         return true;
     }
     // Digits and '-' go in as typed; every other character is dropped.
@@ -1243,12 +1345,51 @@ void TfrBrowser::SynchronizePacks() {
         if (ticks[r] && static_cast<int>(r) != model)
             if (TXMLTreeItem* p = FPacks->GetPack(static_cast<int>(r)))
                 recipients.push_back(p);
+    std::vector<std::vector<TTree*>> created;
+    int copied = 0, marked = 0;
     {
+        // One step: the copies and the review marks they get.
         TSyncChange step(FPacks, sUndoSync(), recipients);
-        SynchronizeFromModel(*from, recipients);
+        SynchronizeFromModel(*from, recipients, &created);
+        for (const auto& leaves : created)
+            copied += static_cast<int>(leaves.size());
+        if (SyncMarksForReview())
+            marked = MarkSynchronized(recipients, created, &step);
     }
     if (FVarMemo)
         FVarMemo->Refresh();
+    host::HostUI().ShowMessage(
+        Fill(sSyncSummary, {std::to_string(copied), std::to_string(marked)}));
+}
+
+// The copies hold the model's texts, not translations: each is marked for
+// review in the language that received it, all in one write of the flags.
+int TfrBrowser::MarkSynchronized(const std::vector<TXMLTreeItem*>& recipients,
+                                 const std::vector<std::vector<TTree*>>& created,
+                                 TSyncChange* step) {
+    std::vector<std::pair<std::string, std::string>> marks;
+    for (std::size_t r = 0; r < recipients.size() && r < created.size(); ++r) {
+        if (created[r].empty())
+            continue;
+        const std::string pack = ExtractFilePackName_(recipients[r]->GetFileName());
+        const TUnderscorePaths sep(recipients[r]);
+        for (const TTree* item : created[r])
+            marks.emplace_back(pack, item->GetFullName());
+    }
+    if (step)
+        step->AddMarks(marks);
+    return SetNeedToChangeMany(marks) ? static_cast<int>(marks.size()) : 0;
+}
+
+bool TfrBrowser::SetNeedToChangeMany(
+    const std::vector<std::pair<std::string, std::string>>& packPaths) {
+    const std::string file = ReviewFlagsFileName();
+    if (!FFlags.SetMany(file, packPaths)) {
+        host::HostUI().ShowError(Fill(sCannotWriteFlags, {file}));
+        return false;
+    }
+    FView->viewport()->update();
+    return true;
 }
 
 } // namespace lx::editor

@@ -28,6 +28,8 @@ class QVBoxLayout;
 
 namespace lx::editor {
 
+class TSyncChange;
+
 class TfrBrowser : public QWidget, public IBrowserCtrl {
     Q_OBJECT
 public:
@@ -62,6 +64,9 @@ public:
     void ClearNeedToChange(const std::string& pack, const std::string& path) override;
     bool GetNeedToChange(const std::string& path, const std::string& pack) override;
     void Refresh() override;
+    /// Sets the review flag of every (pack name, path) pair in one write;
+    /// false (said to the user) when the flags cannot be written.
+    bool SetNeedToChangeMany(const std::vector<std::pair<std::string, std::string>>& packPaths);
 
     // The commands of the main window and the popup menu; without a node
     // they act on the selected one.
@@ -88,6 +93,15 @@ public:
     void DragEnded();
     bool Dragging() const { return FDragNode != nullptr; }
     QTreeWidgetItem* NodeOf(const std::string& path) const;
+
+    /// Selects the next (or previous) variable the view shows that `wanted`
+    /// takes, in the view's order, wrapping around; false when there is none
+    /// but the selected one.
+    bool SelectNextVar(const std::function<bool(const std::string&)>& wanted, bool forward);
+    /// Shows only the variables whose path, or text in a ticked pack, holds
+    /// `text` (any letter case), with the folders above them; an empty text
+    /// shows everything. Nodes are hidden, not rebuilt.
+    void SetFilter(const QString& text);
 
 signals:
     /// The selected node changed (also to none).
@@ -118,6 +132,7 @@ private:
 
     // The tree view.
     void FillView(TTree* folder);
+    void ApplyFilter();
     QTreeWidgetItem* MakeNode(TTree* item);
     void AddSubtreeNodes(QTreeWidgetItem* parent, TTree* item);
     void InsertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* node);
@@ -127,6 +142,11 @@ private:
     void SelectNode(QTreeWidgetItem* node);
 
     void AddVarInner(const std::string& path);
+    /// Marks what synchronisation created for review, as part of the
+    /// synchronisation's undo step when given; the number marked.
+    int MarkSynchronized(const std::vector<TXMLTreeItem*>& recipients,
+                         const std::vector<std::vector<TTree*>>& created,
+                         TSyncChange* step = nullptr);
     bool AskFolderTargets(const std::string& path, std::vector<std::string>& targets,
                           std::vector<std::string>& formerVariables);
     bool FolderTargetUsable(const std::string& target, const std::string& former,
@@ -148,6 +168,8 @@ private:
     std::vector<QComboBox*> FCombos;
     QTreeWidget* FView;
     QLineEdit* FRenameEdit;
+    QLineEdit* FFilter;
+    QString FFilterText;
     QTreeWidgetItem* FRenaming = nullptr;
     QMenu* FPopup;
     QTimer* FExpandTimer;

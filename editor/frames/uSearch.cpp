@@ -1,5 +1,7 @@
 #include "uSearch.h"
 
+#include "editor/uGetSelection.h"
+#include "editor/uNavigation.h"
 #include "editor/uPackCache.h"
 #include "editor/uReviewFlags.h"
 #include "editor/uUnionTree.h"
@@ -7,6 +9,7 @@
 #include "engine/uConsistency.h"
 #include "platform/CodePage.h"
 #include "platform/Text.h"
+#include "runtime/host/uHostUI.h"
 #include "runtime/uResourceString.h"
 #include "uVarMemo.h"
 
@@ -16,17 +19,21 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 
 namespace lx::editor {
@@ -36,6 +43,16 @@ LX_RESOURCESTRING(sSearchStop, "Остановить");
 LX_RESOURCESTRING(sSearchFound, "Найдено: %s");
 LX_RESOURCESTRING(sSearchDone, "Найдено: %s (просмотрены все переменные: %s)");
 LX_RESOURCESTRING(sSearchStopped, "Поиск остановлен: найдено %s, просмотрено %s из %s");
+LX_RESOURCESTRING(sResultsMenu, "Найденные");
+LX_RESOURCESTRING(sResultsSelectAll, "Выделить все");
+LX_RESOURCESTRING(sResultsMark, "Пометить...");
+LX_RESOURCESTRING(sResultsDelete, "Удалить...");
+LX_RESOURCESTRING(sResultsMarkCaption, "Пометить для проверки");
+LX_RESOURCESTRING(sResultsMarkPrompt,
+                  "   Выберите языки, в которых выделенные переменные (%s) требуют проверки");
+LX_RESOURCESTRING(sResultsDeleteQ,
+                  "   Удалить выделенные переменные (%s) во всех языках, отмеченных и нет?");
+LX_RESOURCESTRING(sResultsCannotMark, "   Не удалось записать пометки в файл [%s].");
 
 namespace {
 
@@ -421,7 +438,9 @@ TfrSearch::TfrSearch(QWidget* parent) : QWidget(parent), FResultTree(std::make_u
     FAction->setObjectName(QStringLiteral("btnAction"));
     FAction->setAutoDefault(true);
     FAction->setDefault(true);
-    layout->addWidget(FAction);
+    auto* actionRow = new QHBoxLayout;
+    actionRow->addWidget(FAction, 1);
+    layout->addLayout(actionRow);
     FProgress = new QProgressBar(this);
     FProgress->setObjectName(QStringLiteral("ProgressBar"));
     FProgress->hide();
@@ -437,7 +456,30 @@ TfrSearch::TfrSearch(QWidget* parent) : QWidget(parent), FResultTree(std::make_u
     // A few rows are enough at the smallest: the criteria above must not make
     // the main window grow past its default height.
     FList->setMinimumHeight(FList->fontMetrics().height() * 3);
+    FList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(FList, 1);
+    // The results' own commands, for the rows selected, in a menu beside
+    // the search button (the view keeps its size).
+    FResultActions = new QToolButton(this);
+    FResultActions->setObjectName(QStringLiteral("btnResults"));
+    FResultActions->setText(sResultsMenu());
+    FResultActions->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(FResultActions);
+    for (const auto& [name, text, run] :
+         {std::tuple{"actSelectAllResults", sResultsSelectAll(),
+                     std::function<void()>([this] { SelectAllResults(); })},
+          std::tuple{"actMarkResults", sResultsMark(),
+                     std::function<void()>([this] { MarkResultsForReview(); })},
+          std::tuple{"actDeleteResults", sResultsDelete(),
+                     std::function<void()>([this] { DeleteResults(); })}}) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, run);
+    }
+    FResultActions->setMenu(menu);
+    actionRow->addWidget(FResultActions);
+    connect(FList, &QListWidget::itemSelectionChanged, this, [this] { UpdateResultActions(); });
+    UpdateResultActions();
 
     // Typing into a criterion's field ticks it.
     connect(FNameText, &QLineEdit::textEdited, FInName, [this] { FInName->setChecked(true); });
@@ -590,6 +632,7 @@ void TfrSearch::StartSearch() {
     connect(FWorker, &QThread::finished, this, &TfrSearch::SearchFinished);
     emit SearchRunning(true);
     FWorker->start();
+    UpdateResultActions();
 }
 
 void TfrSearch::StopSearch() {
@@ -624,7 +667,95 @@ void TfrSearch::SearchFinished() {
         FList->setCurrentRow(FList->count() > 0 ? 0 : -1);
     }
     ReportSelection();
+    UpdateResultActions();
     emit SearchRunning(false);
+}
+
+// --- Acting on the results ---------------------------------------------------
+
+void TfrSearch::UpdateResultActions() {
+    const bool idle = !FWorker;
+    const bool any = !FList->selectedItems().isEmpty();
+    for (QAction* a : FResultActions->menu()->actions())
+        a->setEnabled(
+            idle &&
+            (a->objectName() == QLatin1String("actSelectAllResults") ? FList->count() > 0 : any));
+}
+
+void TfrSearch::SelectAllResults() {
+    FList->selectAll();
+}
+
+std::vector<std::string> TfrSearch::SelectedResults() const {
+    std::vector<std::string> paths;
+    for (int i = 0; i < FList->count(); ++i)
+        if (FList->item(i)->isSelected())
+            paths.push_back(FList->item(i)->text().toStdString());
+    return paths;
+}
+
+bool TfrSearch::MarkResultsForReview() {
+    const std::vector<std::string> paths = SelectedResults();
+    if (paths.empty() || !FLangPack || FWorker)
+        return false;
+    std::vector<std::string> header;
+    const std::vector<std::string> rows = FLangPack->GetPackList(header, false);
+    std::vector<bool> ticks;
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i)
+        ticks.push_back(FLangPack->IsPackChecked(i));
+    const QString caption = sResultsMarkCaption();
+    const QString prompt = FillText(sResultsMarkPrompt(), {std::to_string(paths.size())});
+    if (!(FSelectSeveral ? FSelectSeveral(caption, prompt, rows, ticks, header)
+                         : SelectSeveral(caption, prompt, rows, ticks, header)))
+        return false;
+    const std::vector<std::string> all = FLangPack->GetPackNames(false);
+    std::vector<std::string> names;
+    for (std::size_t r = 0; r < ticks.size() && r < all.size(); ++r)
+        if (ticks[r])
+            names.push_back(all[r]);
+    const std::string file = FFlagsFile.empty() ? ReviewFlagsFileName() : FFlagsFile;
+    if (!MarkPathsForReview(file, names, paths)) {
+        host::HostUI().ShowError(FillText(sResultsCannotMark(), {file}));
+        return false;
+    }
+    if (FVarMemo)
+        FVarMemo->Refresh();
+    emit PacksEdited();
+    return true;
+}
+
+int TfrSearch::DeleteResults() {
+    const std::vector<std::string> paths = SelectedResults();
+    if (paths.empty() || !FLangPack || FWorker)
+        return 0;
+    if (host::HostUI().Ask(host::TMsgKind::Confirmation,
+                           FillText(sResultsDeleteQ(), {std::to_string(paths.size())}),
+                           host::TMsgButtons::YesNo) != host::TMsgResult::Yes)
+        return 0;
+    const int deleted = DeleteVariables(*FLangPack, paths);
+    // The rows go; the lookups are made again from the rows that stay.
+    for (int i = FList->count() - 1; i >= 0; --i)
+        if (FList->item(i)->isSelected())
+            delete FList->takeItem(i);
+    std::vector<std::string> rest;
+    for (int i = 0; i < FList->count(); ++i)
+        rest.push_back(FList->item(i)->text().toStdString());
+    FResultList.clear();
+    FResults.clear();
+    FFolders.clear();
+    QStringList again;
+    for (const auto& p : rest)
+        again << QString::fromStdString(p);
+    AddResults(again);
+    ShowStatus(false);
+    {
+        const QSignalBlocker quiet(FList);
+        FList->setCurrentRow(FList->count() > 0 ? 0 : -1);
+    }
+    ReportSelection();
+    UpdateResultActions();
+    emit PacksEdited();
+    return deleted;
 }
 
 // While it runs: the results so far; afterwards whether every variable was

@@ -6,6 +6,7 @@
 // of the ticked packs and streams its results into the list; selecting a
 // result makes it the current variable of the name field and value panel.
 
+#include "editor/uReviewDialog.h"
 #include "editor/uTypes.h"
 
 #include "engine/uEngine.h"
@@ -29,6 +30,7 @@ class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QToolButton;
 
 namespace lx::editor {
 
@@ -114,6 +116,19 @@ public:
 
     void StartSearch();
     void StopSearch();
+
+    // What the results can be given at once (the rows selected; "select
+    // all" takes every row).
+    void SelectAllResults();
+    /// Asks for the languages (the ticked ones offered) and marks the
+    /// selected results for review there; false on Cancel or nothing to do.
+    bool MarkResultsForReview();
+    /// After the question, deletes the selected results from every pack;
+    /// the number deleted.
+    int DeleteResults();
+    /// The dialog that chooses languages (the selection dialog by default).
+    void SetSelectSeveral(TSelectSeveral select) { FSelectSeveral = std::move(select); }
+    std::vector<std::string> SelectedResults() const;
     /// The languages the next search for missing or marked variables looks
     /// in: kScopeTicked, kScopeAll or a pack's index.
     void SetScope(int scope);
@@ -141,6 +156,8 @@ public:
 signals:
     /// A search started (true) or ended (false).
     void SearchRunning(bool running);
+    /// Variables were deleted from the packs, or marked for review.
+    void PacksEdited();
 
 private:
     void SearchFinished();
@@ -151,6 +168,7 @@ private:
     int ChosenScope() const;
     void UpdateScopeEnabled();
     void AddResults(const QStringList& paths);
+    void UpdateResultActions();
 
     bool FUpdating = false;
     TSearchThread* FWorker = nullptr;
@@ -183,6 +201,8 @@ private:
     int FWalked = 0; // items looked at
     void ShowStatus(bool running);
     QListWidget* FList;
+    QToolButton* FResultActions;
+    TSelectSeveral FSelectSeveral;
 };
 
 } // namespace lx::editor

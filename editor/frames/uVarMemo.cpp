@@ -173,8 +173,13 @@ TfrVarMemo::TfrVarMemo(QWidget* parent) : QScrollArea(parent) {
     FContents->setObjectName(QStringLiteral("pnlEditors"));
     setWidget(FContents);
     hide(); // nothing to show before a variable is chosen
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { FocusMoved(now); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        // A focus that leaves a widget just hidden (the editor of a language
+        // that lacks the new variable) moved by itself, not by the translator.
+        if (!old || old->isVisible())
+            TrackCurrent(now);
+        FocusMoved(now);
+    });
 }
 
 void TfrVarMemo::SetLangPack(ILangPack* packs) {
@@ -194,6 +199,7 @@ void TfrVarMemo::SetSelectSeveral(TSelectSeveral select) {
 void TfrVarMemo::SetVarPath(const std::string& path) {
     FPath = path;
     Refresh();
+    emit VarPathChanged();
 }
 
 TfrTextEditor* TfrVarMemo::Editor(int index) const {
@@ -307,6 +313,17 @@ void TfrVarMemo::ApplyHeights() {
         const bool oneLine = FCompact && index != FFocused && index != FPinned;
         editor->SetExpandedHeight(oneLine ? editor->HeightForLines(1) : full);
     }
+}
+
+void TfrVarMemo::TrackCurrent(QWidget* now) {
+    for (QWidget* w = now; w && w != this; w = w->parentWidget())
+        if (auto* editor = qobject_cast<TfrTextEditor*>(w)) {
+            if (editor->Index() != FCurrent && isAncestorOf(editor)) {
+                FCurrent = editor->Index();
+                emit CurrentPackChanged(FCurrent);
+            }
+            return;
+        }
 }
 
 void TfrVarMemo::FocusMoved(QWidget* now) {
@@ -428,6 +445,7 @@ void TfrVarMemo::TextTyped(int index, const QString& text) {
         history->Typed(index, FPath, std::move(before), item->GetText(), marked);
     if (TfrTextEditor* editor = Editor(index))
         editor->SetReviewFrame(false);
+    emit TextEdited(index);
 }
 
 void TfrVarMemo::CheckChanged(int index, bool& checked) {
@@ -477,6 +495,10 @@ void TfrVarMemo::FocusPack(int index) {
         FFocused = index;
         ApplyHeights();
         Arrange();
+    }
+    if (FCurrent != index) {
+        FCurrent = index;
+        emit CurrentPackChanged(index);
     }
     if (index != FPinned)
         verticalScrollBar()->setValue(editor->y());

@@ -53,6 +53,17 @@ public:
     void AskReviewLanguages(int index);
     /// The editor of pack `index`, once it was shown.
     TfrTextEditor* Editor(int index) const;
+    /// The language being worked on: the pack whose editor has or last had
+    /// the focus; -1 before any had it.
+    int CurrentPack() const { return FCurrent; }
+
+signals:
+    /// The visible view told another variable (or none).
+    void VarPathChanged();
+    /// The focus went into the editor of another language.
+    void CurrentPackChanged(int index);
+    /// The text of pack `index` for the current variable was typed.
+    void TextEdited(int index);
 
     /// The document editors menu (built when the first language editor is
     /// made): the listed editors, the current one ticked, then "choose".
@@ -72,6 +83,7 @@ private:
     void ChooseNewEditor();
     void ChooseListedEditor(QAction* item);
     void FocusMoved(QWidget* now);
+    void TrackCurrent(QWidget* now);
     void ApplyHeights();
     void PlaceModel(int model);
     void ShowUnstorable(int index, const std::u16string& text);
@@ -91,6 +103,7 @@ private:
     std::vector<TfrTextEditor*> FEditors; // by pack index; created on demand
     int FPinned = -1;  // the pinned model's editor, kept above the scrolling ones
     int FFocused = -1; // the language last edited: full height in compact mode
+    int FCurrent = -1; // the language whose editor last had the focus, in any mode
     bool FCompact = false;
     int FLines = 0;
     int FTopMargin = 0;

@@ -1,5 +1,6 @@
 #include "uVarNameEditor.h"
 
+#include "editor/uNameCase.h"
 #include "engine/uEngine.h"
 #include "runtime/uResourceString.h"
 
@@ -301,7 +302,8 @@ bool TfrVarNameEditor::eventFilter(QObject* watched, QEvent* event) {
         if (text.size() == 1 && text[0].isPrint()) {
             if (!IsNameChar(text[0]))
                 return true; // only the characters of names can be typed
-            FName->lineEdit()->insert(text.toUpper());
+            const bool keep = KeepNameCase(FBrowser ? FBrowser->GetTree() : nullptr);
+            FName->lineEdit()->insert(keep ? text : text.toUpper());
             return true;
         }
     } else if (event->type() == QEvent::KeyRelease) {

@@ -185,6 +185,7 @@ TEST_F(Review, SynchronisationFillsTheTickedRecipientsFromTheModel) {
         EXPECT_TRUE(ok->isEnabled());
         test::ClickOk(d);
     });
+    UI.Expect(TMsgResult::Ok); // the summary
     Browser.SynchronizePacks();
     EXPECT_EQ(Text(3, "LANG_A_X"), u"Hello");
     EXPECT_EQ(Text(3, "LANG_B_Y"), u"своё"); // an existing text stays

@@ -1,5 +1,6 @@
 // lxpreview: any Qt Designer form in any language, without running its program.
 #include "FitCheck.h"
+#include "UiLoader.h"
 #include "UiTexts.h"
 #include "engine/uArrayFuncions.h"
 #include "engine/uEngine.h"
@@ -98,54 +99,6 @@ public:
         return host::TMsgResult::Ok;
     }
     bool InputBox(const QString&, const QString&, QString&) override { return false; }
-};
-
-// Creates the library's components by class name, with or without namespace,
-// and fills a promoted widget from the .ui of its class beside the form
-// (AddressFrame.ui for class AddressFrame), so the window looks as it will.
-class TLoader final : public QUiLoader {
-public:
-    explicit TLoader(QString dir, int depth = 0) : FDir(std::move(dir)), FDepth(depth) {}
-
-    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
-        const QString bare = className.section(QLatin1String("::"), -1);
-        QWidget* w = nullptr;
-        if (bare == QLatin1String("TLXForm"))
-            w = new TLXForm(parent);
-        else if (bare == QLatin1String("TLXApp"))
-            w = new TLXApp(parent);
-        else if (bare == QLatin1String("TLXResource"))
-            w = new TLXResource(parent);
-        else if (parent && FDepth < 4 && !availableWidgets().contains(className))
-            w = SubForm(bare, parent, name);
-        if (w) {
-            w->setObjectName(name);
-            return w;
-        }
-        return QUiLoader::createWidget(className, parent, name);
-    }
-
-private:
-    QString FDir;
-    int FDepth;
-
-    QWidget* SubForm(const QString& cls, QWidget* parent, const QString& name) {
-        QFile f(QDir(FDir).filePath(cls + QLatin1String(".ui")));
-        if (!f.open(QIODevice::ReadOnly))
-            return nullptr;
-        TLoader sub(FDir, FDepth + 1);
-        QWidget* w = sub.load(&f, parent);
-        if (!w)
-            return nullptr;
-        w->setWindowFlags(Qt::Widget);
-        // In the program the instance is of its own class, and a sub-form
-        // with its own form component finds its texts under the class name
-        // (ContactCard.lblPhone.text). The loaded stand-in is a plain widget,
-        // so its component files the instance under that name instead.
-        for (TLXForm* lx : w->findChildren<TLXForm*>(Qt::FindDirectChildrenOnly))
-            lx->GetRepository().Update(name.toStdString(), cls.toStdString());
-        return w;
-    }
 };
 
 struct TArgs {
@@ -765,7 +718,7 @@ int main(int argc, char** argv) {
         QFile file(QString::fromStdString(formFile));
         if (!file.open(QIODevice::ReadOnly))
             return Fail(formFile + ": cannot open");
-        TLoader loader(QFileInfo(file).absolutePath());
+        lxpreview::TLoader loader(QFileInfo(file).absolutePath());
         f.Widget.reset(loader.load(&file));
         if (!f.Widget)
             return Fail(formFile + ": not a form: " + loader.errorString().toStdString());
