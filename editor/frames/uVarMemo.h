@@ -57,14 +57,6 @@ public:
     /// the focus; -1 before any had it.
     int CurrentPack() const { return FCurrent; }
 
-signals:
-    /// The visible view told another variable (or none).
-    void VarPathChanged();
-    /// The focus went into the editor of another language.
-    void CurrentPackChanged(int index);
-    /// The text of pack `index` for the current variable was typed.
-    void TextEdited(int index);
-
     /// The document editors menu (built when the first language editor is
     /// made): the listed editors, the current one ticked, then "choose".
     QMenu* EditorsMenu();
@@ -73,6 +65,14 @@ signals:
     /// Opens the text of pack `index` in the document editor `id` (the
     /// current one when none is given) and stores what comes back.
     void EditInDocumentEditor(int index, std::optional<QUuid> id = std::nullopt);
+
+signals:
+    /// The visible view told another variable (or none).
+    void VarPathChanged();
+    /// The focus went into the editor of another language.
+    void CurrentPackChanged(int index);
+    /// The text of pack `index` for the current variable was typed.
+    void TextEdited(int index);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
