@@ -4,6 +4,7 @@
 #include "editor/uNavigation.h"
 #include "editor/uPackCache.h"
 #include "editor/uReviewFlags.h"
+#include "editor/uUndo.h"
 #include "editor/uUnionTree.h"
 #include "editor/uVars.h"
 #include "engine/uConsistency.h"
@@ -714,9 +715,17 @@ bool TfrSearch::MarkResultsForReview() {
         if (ticks[r])
             names.push_back(all[r]);
     const std::string file = FFlagsFile.empty() ? ReviewFlagsFileName() : FFlagsFile;
-    if (!MarkPathsForReview(file, names, paths)) {
-        host::HostUI().ShowError(FillText(sResultsCannotMark(), {file}));
-        return false;
+    std::vector<std::pair<std::string, std::string>> marks;
+    for (const std::string& pack : names)
+        for (const std::string& path : paths)
+            marks.emplace_back(pack, path);
+    {
+        // One undoable step for every mark set here.
+        TSetChange step(FLangPack, sResultsMarkCaption(), {}, marks);
+        if (!MarkPathsForReview(file, names, paths)) {
+            host::HostUI().ShowError(FillText(sResultsCannotMark(), {file}));
+            return false;
+        }
     }
     if (FVarMemo)
         FVarMemo->Refresh();
@@ -732,7 +741,12 @@ int TfrSearch::DeleteResults() {
                            FillText(sResultsDeleteQ(), {std::to_string(paths.size())}),
                            host::TMsgButtons::YesNo) != host::TMsgResult::Yes)
         return 0;
-    const int deleted = DeleteVariables(*FLangPack, paths);
+    int deleted = 0;
+    {
+        // One undoable step for the variables deleted in every pack.
+        TSetChange step(FLangPack, sResultsDelete(), paths);
+        deleted = DeleteVariables(*FLangPack, paths);
+    }
     // The rows go; the lookups are made again from the rows that stay.
     for (int i = FList->count() - 1; i >= 0; --i)
         if (FList->item(i)->isSelected())

@@ -170,6 +170,7 @@ TEST_F(UndoTest, EveryKindOfChangeIsUndoneAndRedoneExactly) {
                  test::ToggleRow(d.findChild<QListWidget*>("CheckBox"), 0); // DEU
                  test::ClickOk(d);
              });
+             UI.Expect(host::TMsgResult::Ok); // the summary; the copies are marked too
              browser.SynchronizePacks();
          }},
         {"delete a folder",
@@ -291,6 +292,7 @@ TEST_F(UndoTest, TheJournalBringsBackUnsavedWorkAfterACrash) {
             test::ToggleRow(d.findChild<QListWidget*>("CheckBox"), 0);
             test::ClickOk(d);
         });
+        UI.Expect(host::TMsgResult::Ok); // the summary
         browser.SynchronizePacks();
         // An undone step is journalled as undone.
         browser.SelectVar("LANG_EXTRA_Z");

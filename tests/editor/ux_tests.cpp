@@ -377,6 +377,12 @@ TEST_F(Steps, SearchResultsCanBeMarkedForReviewOrDeletedAtOnce) {
                                                                  {"ENU", "A_X", false},
                                                                  {"ENU", "A_Y", false}})
         EXPECT_EQ(W.Browser()->GetNeedToChange(path, pack), flagged) << pack << path;
+    // The marks are one step of the history.
+    Action("miUndo")->trigger();
+    EXPECT_FALSE(W.Browser()->GetNeedToChange("A_Y", "RUS"));
+    EXPECT_FALSE(W.Browser()->GetNeedToChange("A_X", "DEU"));
+    Action("miRedo")->trigger();
+    EXPECT_TRUE(W.Browser()->GetNeedToChange("A_Y", "RUS"));
 
     // Deleting asks first; No keeps everything.
     auto* remove = search->findChild<QAction*>("actDeleteResults");
@@ -389,6 +395,9 @@ TEST_F(Steps, SearchResultsCanBeMarkedForReviewOrDeletedAtOnce) {
     auto* list = search->findChild<QListWidget*>("ListBox");
     list->clearSelection();
     list->item(0)->setSelected(true); // A_X
+    std::vector<bool> held;
+    for (int i = 0; i < 3; ++i)
+        held.push_back(W.LangPacks()->Set().GetPack(i)->GetItem_F("A_X") != nullptr);
     UI.Expect(TMsgResult::Yes);
     remove->trigger();
     for (int i = 0; i < 3; ++i)
@@ -398,6 +407,12 @@ TEST_F(Steps, SearchResultsCanBeMarkedForReviewOrDeletedAtOnce) {
     EXPECT_TRUE(status->text().startsWith(QString::fromUtf8("Найдено: 1")));
     EXPECT_FALSE(W.Browser()->VarExists("A_X"));
     EXPECT_TRUE(W.Browser()->VarExists("A_Y"));
+    // The deletion is one step: undo brings the variable back in every pack.
+    Action("miUndo")->trigger();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(W.LangPacks()->Set().GetPack(i)->GetItem_F("A_X") != nullptr, held[i]) << i;
+    EXPECT_EQ(held, (std::vector<bool>{true, true, false}));
+    EXPECT_TRUE(W.Browser()->VarExists("A_X"));
 }
 
 namespace {
