@@ -180,7 +180,7 @@ struct TResult {
 
 constexpr int kCopies[2] = {1, 16};
 constexpr int kOpenRuns[2] = {9, 5};
-constexpr int kSwitchRuns = 10; // an even number: the forms end in German
+int gSwitchRuns = 10; // an even number: the forms end in German
 
 QString AppDir() {
     return QCoreApplication::applicationDirPath();
@@ -238,7 +238,7 @@ TResult RunQt() {
         r.Open[k] = Median(runs);
         TForms forms = OpenAll(kCopies[k]);
         std::vector<double> switches;
-        for (int i = 0; i < kSwitchRuns; ++i) {
+        for (int i = 0; i < gSwitchRuns; ++i) {
             TQtLanguage& from = i % 2 ? fr : de;
             TQtLanguage& to = i % 2 ? de : fr;
             switches.push_back(TimeMs([&] {
@@ -296,7 +296,7 @@ TResult RunGlotrix() {
         r.Open[k] = Median(runs);
         TForms forms = OpenAll(kCopies[k]);
         std::vector<double> switches;
-        for (int i = 0; i < kSwitchRuns; ++i) {
+        for (int i = 0; i < gSwitchRuns; ++i) {
             const char* to = i % 2 ? "DEU.lng" : "FRA.lng";
             switches.push_back(TimeMs([&] {
                 app->SetCurrentPack(to);
@@ -357,10 +357,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_runtime: no packs beside the program\n");
         return 2;
     }
-    // "--only qt" or "--only glotrix" runs one way (for a profiler).
+    // "--only qt" or "--only glotrix" runs one way, "--switches N" switches
+    // N times (an even number) at each size: for a profiler.
     const QStringList args = QCoreApplication::arguments();
-    const QString only =
-        args.size() > 2 && args[1] == QLatin1String("--only") ? args[2] : QString();
+    QString only;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--only"))
+            only = args[i + 1];
+        else if (args[i] == QLatin1String("--switches"))
+            gSwitchRuns = std::max(2, args[i + 1].toInt() / 2 * 2);
+    }
     const TResult qt = only == QLatin1String("glotrix") ? TResult{} : RunQt();
     const TResult lx = only == QLatin1String("qt") ? TResult{} : RunGlotrix();
     if (!only.isEmpty())

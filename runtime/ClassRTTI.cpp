@@ -183,11 +183,13 @@ struct TPathResolver {
         if (current.Kind() == TKind::Collection) {
             long long index = 0;
             if (!ParseInteger(head, index) || head.find_first_of(" \t") != std::string::npos) {
+                Result.IndexRejected = true;
                 if (Error.empty() && !joined)
                     Error = "'" + head + "' is not a valid integer value";
                 return {};
             }
             if (index < 0 || index >= current.Collection()->Count()) {
+                Result.IndexRejected = true;
                 if (Error.empty() && !joined)
                     Error = "List index out of bounds (" + head + ")";
                 return {};
@@ -215,7 +217,8 @@ struct TPathResolver {
             if (WantProperty && !first && k == n) {
                 host::TPropInfo info;
                 if (host::FindProperty(current, head, info)) {
-                    Result = {current, head};
+                    Result.Object = current;
+                    Result.PropName = head;
                     return true;
                 }
                 continue;

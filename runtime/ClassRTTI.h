@@ -35,6 +35,10 @@ host::THostObject FindObjectByPath(const std::string& path, const host::THostObj
 struct TResolvedProp {
     host::THostObject Object;
     std::string PropName;
+    /// Some reading of the path met a collection index that is no number or
+    /// out of range: the same path may resolve otherwise once the collection
+    /// has other items.
+    bool IndexRejected = false;
     bool IsNull() const { return Object.IsNull(); }
 };
 

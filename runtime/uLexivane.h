@@ -22,7 +22,9 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace lx {
@@ -320,16 +322,47 @@ private:
         QObject* Owner = nullptr;
         TPseudonymArr Pseudonymes;
     };
+    // A variable of the packs resolved on this form: the object and property
+    // it names (a null object: nothing here), kept so that applying another
+    // pack with the same variables looks nothing up again.
+    struct TBinding {
+        host::THostObject Object;
+        std::string PropName;
+        std::vector<std::string> Names;
+        int MetaIndex = -1;          // a plain QString property, read and written directly
+        bool Volatile = false;       // resolved anew at every use (see ApplyTree)
+        TPropState* State = nullptr; // its entry in FProps once it has one
+    };
+    // The leaves of one pack that belong to this form, in pack order, with
+    // the binding of each.
+    struct TPlan {
+        const TXMLTreeItem* Tree = nullptr;
+        std::uint64_t Pack = 0;
+        std::vector<std::pair<const TXMLTreeItem*, std::size_t>> Steps;
+    };
     struct TApplyContext;
     static TPropKey KeyOf(const host::THostObject& obj, const std::string& prop);
     static host::THostObject ObjectOfKey(const TPropKey& key);
-    void LocaliseProperty(TApplyContext& ctx, const host::THostObject& obj, const std::string& prop,
-                          const std::vector<std::string>& names, const std::u16string& text);
+    void LocaliseProperty(TApplyContext& ctx, TBinding& binding, std::u16string_view text);
+    bool BindingsValid(QObject* owner) const;
+    void DropBindings();
+    std::size_t BindingOf(const std::vector<std::string>& names, const host::THostObject& root,
+                          bool& fresh);
+    void Rebind(TBinding& binding, const host::THostObject& root);
     bool IsDesignedText(TApplyContext& ctx, const std::vector<std::string>& names,
                         const std::u16string& current);
     void RestoreDesignedTexts();
 
     std::map<TPropKey, TPropState> FProps;
+    // The bindings hold while the form's objects, their names and the
+    // pseudonyms are as they were when they were made.
+    std::vector<TBinding> FBindings;
+    std::unordered_map<std::string, std::size_t> FBindingOfPath;
+    std::vector<TPlan> FPlans;
+    std::uint64_t FBindingsStructure = 0;
+    int FApplyDepth = 0;
+    QObject* FBindingsOwner = nullptr;
+    TPseudonymArr FBindingsPseudonymes;
     std::uint64_t FApplyEpoch = 0;
     TShown FShown;
     bool FValuesAreDesigned = false;

@@ -12,7 +12,9 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QHash>
+#include <QMetaProperty>
 #include <QSet>
+#include <QThread>
 #include <QToolBar>
 #include <QTranslator>
 
@@ -156,6 +158,8 @@ QObject* TXMLForm::FormOwner() const {
 
 struct TXMLForm::TApplyContext {
     TXMLTreeItem* Tree = nullptr;
+    QObject* Owner = nullptr;
+    bool Known = false;  // Built and Contexts are worked out (on first need)
     bool Built = false;  // the form was built from a design
     QString Contexts[2]; // its names in Qt's translation: object and class name
     bool PacksRead = false;
@@ -194,10 +198,132 @@ template <class F> void ForEachLeaf(const TTree* top, F&& fn) {
 
 } // namespace
 
+namespace {
+
+// A plain QString property of an object (objectName is the object's identity,
+// not a text of it): its meta-property index, or -1.
+int PlainStringProperty(const THostObject& obj, const std::string& prop) {
+    QObject* o = obj.Object();
+    if (!o)
+        return -1;
+    const int i = o->metaObject()->indexOfProperty(prop.c_str());
+    if (i < 0)
+        return -1;
+    const QMetaProperty p = o->metaObject()->property(i);
+    return p.isReadable() && !p.isEnumType() && p.metaType().id() == QMetaType::QString &&
+                   prop != "objectName"
+               ? i
+               : -1;
+}
+
+bool ReadText(const THostObject& obj, const std::string& prop, int metaIndex, QString& text) {
+    if (metaIndex >= 0) {
+        QObject* o = obj.Object();
+        text = o->metaObject()->property(metaIndex).read(o).toString();
+        return true;
+    }
+    std::u16string value;
+    if (!GetPropText(obj, prop, value))
+        return false;
+    text = QString::fromStdU16String(value);
+    return true;
+}
+
+QStringView View(std::u16string_view s) {
+    return QStringView(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+void WriteText(const THostObject& obj, const std::string& prop, int metaIndex,
+               std::u16string_view text) {
+    if (metaIndex < 0) {
+        SetPropText(std::u16string(text), obj, prop);
+        return;
+    }
+    QObject* o = obj.Object();
+    const QMetaProperty p = o->metaObject()->property(metaIndex);
+    if (p.isWritable())
+        p.write(o, QString(reinterpret_cast<const QChar*>(text.data()),
+                           static_cast<qsizetype>(text.size())));
+}
+
+// Counts the applies running on a form for as long as one runs.
+struct TDepth {
+    explicit TDepth(int& depth) : Depth(depth) { ++Depth; }
+    ~TDepth() { --Depth; }
+    TDepth(const TDepth&) = delete;
+    TDepth& operator=(const TDepth&) = delete;
+    int& Depth;
+};
+
+// The plans kept per form: a program switches among a few languages.
+constexpr std::size_t kPlansKept = 4;
+
+// The key of a variable among the bindings: its node names ('\0' is in no
+// name a pack can hold).
+std::string PathKey(const std::vector<std::string>& names) {
+    std::string key;
+    for (const auto& n : names) {
+        key += n;
+        key += '\0';
+    }
+    return key;
+}
+
+} // namespace
+
+bool TXMLForm::BindingsValid(QObject* owner) const {
+    return FBindingsOwner == owner && FBindingsStructure == host::StructureGeneration() &&
+           FBindingsPseudonymes == FRepository.Pseudonymes();
+}
+
+void TXMLForm::DropBindings() {
+    FBindings.clear();
+    FBindingOfPath.clear();
+    FPlans.clear();
+    FBindingsOwner = nullptr;
+    FBindingsStructure = 0;
+    FBindingsPseudonymes.clear();
+}
+
+void TXMLForm::Rebind(TBinding& binding, const THostObject& root) {
+    const TResolvedProp found = ResolvePropPath(binding.Names, root, true, &FRepository);
+    binding.Object = found.Object;
+    binding.PropName = found.PropName;
+    binding.MetaIndex = found.IsNull() ? -1 : PlainStringProperty(found.Object, found.PropName);
+    binding.Volatile = found.IndexRejected;
+    binding.State = nullptr;
+}
+
+std::size_t TXMLForm::BindingOf(const std::vector<std::string>& names, const THostObject& root,
+                                bool& fresh) {
+    std::string key = PathKey(names);
+    if (const auto it = FBindingOfPath.find(key); it != FBindingOfPath.end()) {
+        fresh = false;
+        return it->second;
+    }
+    TBinding b;
+    b.Names = names;
+    Rebind(b, root); // may throw: nothing is kept then
+    fresh = true;
+    FBindings.push_back(std::move(b));
+    FBindingOfPath.emplace(std::move(key), FBindings.size() - 1);
+    return FBindings.size() - 1;
+}
+
 // Only the top-level items whose names can begin a path to this form are
 // walked (its name, a pseudonym of it, a frame's class name; each possibly
 // split at '_'), in pack order; every leaf there is resolved as before, so the
 // texts set and their order are those of a walk of the whole pack.
+//
+// What a leaf resolves to is kept per variable (its binding), and the leaves
+// of each pack the form applied are kept with their bindings (a plan), so
+// switching between packs it has shown sets the texts without looking up a
+// name. Bindings hold while no object of the form (or of a frame on it) was
+// added, removed, re-parented or renamed and the pseudonyms are the same;
+// that is checked before every use, so an object deleted meanwhile, even by a
+// text just set, is never touched: its leaf is resolved again. A binding to a
+// collection item also needs the item to be there still, and one whose path
+// met a collection index that did not fit is resolved at every use.
 bool TXMLForm::ApplyTree(TXMLTreeItem* tree) {
     QObject* owner = FormOwner();
     if (!owner || !tree)
@@ -213,46 +339,102 @@ bool TXMLForm::ApplyTree(TXMLTreeItem* tree) {
         return true; // the form shows this pack already
     FShown = {};
 
-    const std::string rootName = host::ComponentName(owner);
-    std::vector<int> positions;
-    index->AddPositionsFor(rootName, positions);
-    for (const auto& p : FRepository.Pseudonymes())
-        if (p.ComponentName == rootName)
-            index->AddPositionsFor(p.Pseudonym, positions);
-    if (host::IsFrame(owner)) {
-        const std::string cls = QString::fromLatin1(owner->metaObject()->className())
-                                    .section(QStringLiteral("::"), -1)
-                                    .toStdString();
-        index->AddPositionsFor(cls, positions);
-        if (!cls.empty() && (cls[0] == 'T' || cls[0] == 't'))
-            index->AddPositionsFor(std::string_view(cls).substr(1), positions);
-    }
-    std::sort(positions.begin(), positions.end());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-
     const THostObject root(owner);
     TApplyContext ctx;
     ctx.Tree = tree;
-    ctx.Contexts[0] = owner->objectName();
-    ctx.Contexts[1] =
-        QString::fromLatin1(owner->metaObject()->className()).section(QStringLiteral("::"), -1);
-    ctx.Built = gRecorder && (gRecorder->KnowsContext(ctx.Contexts[0]) ||
-                              gRecorder->KnowsContext(ctx.Contexts[1]));
-    ++FApplyEpoch;
+    ctx.Owner = owner;
+
+    // Bindings are kept for packs the server holds (a private tree dies with
+    // its apply), at run time, for objects of this thread (only those report
+    // their changes). An apply that a text set by an outer one started (a
+    // program reacting to it) leaves them to the outer one.
+    const bool nested = FApplyDepth > 0;
+    const TDepth depth(FApplyDepth);
+    if (!nested)
+        ++FApplyEpoch;
+    const bool keep =
+        cached && !nested && !IsDesigning() && owner->thread() == QThread::currentThread();
+    if (!nested && (!keep || !BindingsValid(owner)))
+        DropBindings();
+    if (keep && !FBindingsOwner) {
+        FBindingsOwner = owner;
+        FBindingsStructure = host::StructureGeneration();
+        FBindingsPseudonymes = FRepository.Pseudonymes();
+    }
+    const auto usable = [this](const TBinding& b) {
+        if (b.Volatile || FBindingsStructure != host::StructureGeneration())
+            return false;
+        if (b.State && !b.State->Owner)
+            return false;
+        return b.Object.Kind() != THostObject::TKind::Item ||
+               b.Object.Index() < b.Object.Collection()->Count();
+    };
+    const auto apply = [&](TBinding& b, const TXMLTreeItem* leaf) {
+        if (!b.Object.IsNull())
+            LocaliseProperty(ctx, b, leaf->GetText());
+    };
+
+    const TPlan* plan = nullptr;
+    if (keep)
+        for (const TPlan& p : FPlans)
+            if (p.Tree == tree && p.Pack == packGeneration)
+                plan = &p;
     bool failed = false;
     try {
-        for (const int pos : positions) {
-            if (pos >= tree->GetCount())
-                continue;
-            // The node names, not the joined full name: a name may hold '_'
-            // or '.', which the resolver reads on its own terms.
-            ForEachLeaf(
-                tree->GetItem_(pos), [&](const TTree* leaf, const std::vector<std::string>& names) {
-                    const TResolvedProp found = ResolvePropPath(names, root, true, &FRepository);
-                    if (!found.IsNull())
-                        LocaliseProperty(ctx, found.Object, found.PropName, names,
-                                         static_cast<const TXMLTreeItem*>(leaf)->GetText());
-                });
+        if (plan) {
+            for (const auto& [leaf, i] : plan->Steps) {
+                TBinding& b = FBindings[i];
+                if (!usable(b))
+                    Rebind(b, root);
+                apply(b, leaf);
+            }
+        } else {
+            TPlan fresh{tree, packGeneration, {}};
+            const std::string rootName = host::ComponentName(owner);
+            std::vector<int> positions;
+            index->AddPositionsFor(rootName, positions);
+            for (const auto& p : FRepository.Pseudonymes())
+                if (p.ComponentName == rootName)
+                    index->AddPositionsFor(p.Pseudonym, positions);
+            if (host::IsFrame(owner)) {
+                const std::string cls = QString::fromLatin1(owner->metaObject()->className())
+                                            .section(QStringLiteral("::"), -1)
+                                            .toStdString();
+                index->AddPositionsFor(cls, positions);
+                if (!cls.empty() && (cls[0] == 'T' || cls[0] == 't'))
+                    index->AddPositionsFor(std::string_view(cls).substr(1), positions);
+            }
+            std::sort(positions.begin(), positions.end());
+            positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+            for (const int pos : positions) {
+                if (pos >= tree->GetCount())
+                    continue;
+                // The node names, not the joined full name: a name may hold
+                // '_' or '.', which the resolver reads on its own terms.
+                ForEachLeaf(tree->GetItem_(pos),
+                            [&](const TTree* node, const std::vector<std::string>& names) {
+                                const auto* leaf = static_cast<const TXMLTreeItem*>(node);
+                                if (!keep) {
+                                    TBinding b;
+                                    b.Names = names;
+                                    Rebind(b, root);
+                                    apply(b, leaf);
+                                    return;
+                                }
+                                bool isNew = false;
+                                const std::size_t i = BindingOf(names, root, isNew);
+                                TBinding& b = FBindings[i];
+                                if (!isNew && !usable(b))
+                                    Rebind(b, root);
+                                fresh.Steps.emplace_back(leaf, i);
+                                apply(b, leaf);
+                            });
+            }
+            if (keep) {
+                if (FPlans.size() >= kPlansKept)
+                    FPlans.erase(FPlans.begin());
+                FPlans.push_back(std::move(fresh));
+            }
         }
     } catch (const std::exception&) {
         failed = true;
@@ -260,7 +442,11 @@ bool TXMLForm::ApplyTree(TXMLTreeItem* tree) {
         text.replace(QStringLiteral("%s"), QString::fromStdString(tree->GetFileName()));
         host::HostUI().ShowMessage(text);
     }
-    if (!IsDesigning())
+    // The form changed while the texts were set: what was resolved before
+    // may name other objects now.
+    if (keep && FBindingsStructure != host::StructureGeneration())
+        DropBindings();
+    if (!IsDesigning() && !nested)
         RestoreDesignedTexts();
     if (cached && !failed && !IsDesigning())
         FShown = {tree, packGeneration, host::StructureGeneration(), owner,
@@ -305,6 +491,14 @@ THostObject TXMLForm::ObjectOfKey(const TPropKey& key) {
 // with: its values count as designed.
 bool TXMLForm::IsDesignedText(TApplyContext& ctx, const std::vector<std::string>& names,
                               const std::u16string& current) {
+    if (!ctx.Known) {
+        ctx.Known = true;
+        ctx.Contexts[0] = ctx.Owner->objectName();
+        ctx.Contexts[1] = QString::fromLatin1(ctx.Owner->metaObject()->className())
+                              .section(QStringLiteral("::"), -1);
+        ctx.Built = gRecorder && (gRecorder->KnowsContext(ctx.Contexts[0]) ||
+                                  gRecorder->KnowsContext(ctx.Contexts[1]));
+    }
     if (!ctx.Built || FValuesAreDesigned)
         return true;
     const QString q = QString::fromStdU16String(current);
@@ -333,43 +527,61 @@ bool TXMLForm::IsDesignedText(TApplyContext& ctx, const std::vector<std::string>
     return false;
 }
 
-void TXMLForm::LocaliseProperty(TApplyContext& ctx, const THostObject& obj, const std::string& prop,
-                                const std::vector<std::string>& names, const std::u16string& text) {
-    std::u16string current;
-    if (IsDesigning() || !GetPropText(obj, prop, current)) {
-        SetPropText(text, obj, prop);
+// The common case compares Qt's strings with the kept ones in place: a
+// switch copies a text only to write it and to remember it.
+void TXMLForm::LocaliseProperty(TApplyContext& ctx, TBinding& b, std::u16string_view text) {
+    const THostObject& obj = b.Object;
+    QString current;
+    if (IsDesigning() || !ReadText(obj, b.PropName, b.MetaIndex, current)) {
+        WriteText(obj, b.PropName, b.MetaIndex, text);
         return;
     }
-    const TPropKey key = KeyOf(obj, prop);
-    auto it = FProps.find(key);
-    if (it != FProps.end() && !it->second.Owner) {
-        FProps.erase(it); // another object now lives at that address
-        it = FProps.end();
+    TPropState* state = b.State;
+    bool seen = state != nullptr;
+    if (!state) {
+        const TPropKey key = KeyOf(obj, b.PropName);
+        auto it = FProps.find(key);
+        if (it == FProps.end()) {
+            it = FProps.emplace(key, TPropState{}).first;
+        } else if (!it->second.Owner) {
+            it->second = TPropState{}; // another object now lives at that address
+        } else {
+            seen = true;
+        }
+        state = &it->second;
+        b.State = state;
+        if (!seen) {
+            const std::u16string designed = current.toStdU16String();
+            state->Owner = std::get<0>(key);
+            state->Program = !IsDesignedText(ctx, b.Names, designed);
+            state->Designed = designed;
+        }
     }
-    if (it == FProps.end()) {
-        TPropState state;
-        state.Owner = std::get<0>(key);
-        state.Program = !IsDesignedText(ctx, names, current);
-        state.Designed = current;
-        it = FProps.emplace(key, std::move(state)).first;
-    } else if (!it->second.Program && !(it->second.HasApplied && current == it->second.Applied) &&
-               !SameButKeys(current, it->second.Designed) &&
-               !(it->second.HasApplied && SameButKeys(current, it->second.Applied))) {
-        it->second.Program = true;
+    if (seen && !state->Program &&
+        !(state->HasApplied && QStringView(current) == View(state->Applied))) {
+        const std::u16string now = current.toStdU16String();
+        if (!SameButKeys(now, state->Designed) &&
+            !(state->HasApplied && SameButKeys(now, state->Applied)))
+            state->Program = true;
     }
-    TPropState& state = it->second;
-    if (state.Program)
+    if (state->Program)
         return;
-    state.Epoch = FApplyEpoch;
-    if (current == text) {
+    state->Epoch = FApplyEpoch;
+    if (QStringView(current) == View(text)) {
         // Already there (the designed text at first show): nothing to write.
-        state.Applied = current;
-        state.HasApplied = true;
+        state->Applied.assign(text);
+        state->HasApplied = true;
         return;
     }
-    SetPropText(text, obj, prop);
+    WriteText(obj, b.PropName, b.MetaIndex, text);
     // What the property holds now, as the next apply will read it.
-    state.HasApplied = GetPropText(obj, prop, state.Applied);
+    state->HasApplied = ReadText(obj, b.PropName, b.MetaIndex, current);
+    if (!state->HasApplied)
+        state->Applied.clear();
+    else if (QStringView(current) == View(text))
+        state->Applied.assign(text);
+    else
+        state->Applied = current.toStdU16String();
 }
 
 // A property the previous pack set and this one has no text for goes back to
@@ -378,6 +590,7 @@ void TXMLForm::RestoreDesignedTexts() {
     for (auto it = FProps.begin(); it != FProps.end();) {
         TPropState& state = it->second;
         if (!state.Owner) {
+            DropBindings(); // they may point at this entry
             it = FProps.erase(it);
             continue;
         }

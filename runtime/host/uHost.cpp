@@ -21,6 +21,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace lx::host {
 
@@ -518,20 +519,32 @@ bool IsFrame(const QObject* obj) {
     return holders.Count.count(w) != 0;
 }
 
+namespace {
+void MarkEveryIndexDirty();
+}
+
+// A widget that becomes or stops being a frame changes the walk of the owner
+// around it: every name map is worked out again on its next use.
 void MarkFormComponent(QObject* component) {
-    TFormHolders& holders = FormHolders();
-    std::lock_guard lock(holders.Mutex);
-    holders.Forget(component);
-    if (QObject* parent = component->parent()) {
-        holders.HolderOf.emplace(component, parent);
-        ++holders.Count[parent];
+    {
+        TFormHolders& holders = FormHolders();
+        std::lock_guard lock(holders.Mutex);
+        holders.Forget(component);
+        if (QObject* parent = component->parent()) {
+            holders.HolderOf.emplace(component, parent);
+            ++holders.Count[parent];
+        }
     }
+    MarkEveryIndexDirty();
 }
 
 void UnmarkFormComponent(QObject* component) {
-    TFormHolders& holders = FormHolders();
-    std::lock_guard lock(holders.Mutex);
-    holders.Forget(component);
+    {
+        TFormHolders& holders = FormHolders();
+        std::lock_guard lock(holders.Mutex);
+        holders.Forget(component);
+    }
+    MarkEveryIndexDirty();
 }
 
 QObject* ComponentOwner(const QObject* obj) {
@@ -589,6 +602,12 @@ namespace {
 // order wins), built on first use and rebuilt after the owner's tree changed:
 // it watches every object of the walk for children coming and going and for
 // renames, so a widget added at run time is found and a deleted one never is.
+//
+// Only changes that can alter the names found count: an object that comes
+// while it has neither a name nor children yet (any object being created) is
+// only watched from then on, and an object that goes or is renamed counts when
+// it or one below it had a component's name. Qt's own helpers that come and go
+// as a window is used (animations, style objects) change nothing then.
 class TOwnerIndex final : public QObject {
 public:
     explicit TOwnerIndex(const QObject* owner) : FOwner(owner) {}
@@ -608,31 +627,52 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)
-            MarkDirty();
+        if (!FDirty &&
+            (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (event->type() == QEvent::ChildRemoved) {
+                if (FNamed.count(child))
+                    MarkDirty();
+            } else if (IsComponent(child) || !child->children().isEmpty())
+                MarkDirty();
+            else
+                Watch(child);
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    void NameChanged() {
+        const QObject* obj = sender();
+        if (!obj || FNamed.count(obj) || IsComponent(obj))
+            MarkDirty();
+    }
     void Watch(QObject* obj) {
         obj->installEventFilter(this);
-        connect(obj, &QObject::objectNameChanged, this, &TOwnerIndex::MarkDirty,
+        connect(obj, &QObject::objectNameChanged, this, &TOwnerIndex::NameChanged,
                 Qt::UniqueConnection);
     }
     void Rebuild() {
         FByName.clear();
+        FNamed.clear();
         FDirty = false;
         Watch(const_cast<QObject*>(FOwner));
         WalkOwned(FOwner, [this](QObject* obj, bool component) {
             Watch(obj);
-            if (component)
-                FByName.emplace(LowerAscii(obj->objectName().toStdString()), obj);
+            if (!component)
+                return;
+            FByName.emplace(LowerAscii(obj->objectName().toStdString()), obj);
+            // The component and the objects between it and the owner.
+            for (const QObject* o = obj; o && o != FOwner && FNamed.insert(o).second;
+                 o = o->parent()) {
+            }
         });
     }
 
     const QObject* FOwner;
     bool FDirty = true;
     std::unordered_map<std::string, QObject*> FByName;
+    std::unordered_set<const QObject*> FNamed; // components and the objects holding them
 };
 
 struct TOwnerIndexes {
@@ -656,6 +696,14 @@ void DropIndexOf(const QObject* owner) {
         all.ByOwner.erase(it);
     }
     delete gone;
+}
+
+void MarkEveryIndexDirty() {
+    TOwnerIndexes& all = OwnerIndexes();
+    std::lock_guard lock(all.Mutex);
+    for (const auto& [owner, index] : all.ByOwner)
+        index->MarkDirty();
+    ++gStructureGeneration;
 }
 
 // The owner's index, made on first use and dropped with the owner.

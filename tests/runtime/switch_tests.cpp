@@ -8,7 +8,10 @@
 #include "support/TempDir.h"
 #include "support_qt/ScriptedHostUI.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -199,6 +202,77 @@ TEST_F(Switching, SubFormInstancesAndWindowsOpenedAfterSeveralSwitches) {
     for (auto* frame : {home, work, third})
         EXPECT_EQ(frame->Street->text(), "Street EN") << frame->objectName().toStdString();
     EXPECT_EQ(close->text(), "Close EN");
+    EXPECT_TRUE(UI.Questions().empty());
+}
+
+// Switching back and forth among packs the form has shown reuses what earlier
+// switches found; whatever the program does in between, or while a text is
+// being set, is followed as on the first switch.
+TEST_F(Switching, RepeatedSwitchesFollowWhatTheProgramDoesMeanwhile) {
+    WritePacks({{"fMain_actSave_text", "Save"},
+                {"fMain_lblVictim_text", "victim"},
+                {"fMain_lblRenamed_text", "renamed"},
+                {"fMain_lblSwapped_text", "swapped"},
+                {"fMain_lblMine_text", "mine"},
+                {"fMain_cbxKind_Items_1_text", "second"}});
+    QWidget main;
+    main.setObjectName("fMain");
+    new QVBoxLayout(&main);
+    auto* app = MakeApp(&main);
+    auto* save = new QAction("Save", &main);
+    save->setObjectName("actSave");
+    QPointer<QLabel> victim = Make<QLabel>(&main, "lblVictim", "victim");
+    auto* swapped = Make<QLabel>(&main, "lblSwapped", "swapped");
+    auto* other = Make<QLabel>(&main, "lblOther", "other");
+    auto* mine = Make<QLabel>(&main, "lblMine", "mine");
+    auto* combo = new QComboBox(&main);
+    combo->setObjectName("cbxKind");
+    combo->addItems({"first", "second"});
+    (new TLXForm(&main))->setObjectName("lxMain");
+    main.show();
+    for (const char* pack : {"DE.lng", "EN.lng", "DE.lng", "EN.lng"})
+        app->SetCurrentPack(pack);
+    EXPECT_EQ(save->text(), "Save EN");
+    EXPECT_EQ(victim->text(), "victim EN");
+    EXPECT_EQ(combo->itemText(1), "second EN");
+
+    // Items that go without any object going: an index out of range stops
+    // the form's texts with the message, as it does the first time.
+    combo->clear();
+    combo->addItem("only");
+    UI.Expect(host::TMsgResult::Ok);
+    app->SetCurrentPack("DE.lng");
+    ASSERT_EQ(UI.Questions().size(), 1u);
+    EXPECT_TRUE(UI.Questions()[0].Text.startsWith("I/O error."));
+    EXPECT_EQ(mine->text(), "mine DE");
+    EXPECT_EQ(combo->itemText(0), "only");
+    UI.Forget();
+    combo->addItems({"two", "three"});
+    app->SetCurrentPack("EN.lng");
+    EXPECT_EQ(combo->itemText(0), "only");
+    EXPECT_EQ(combo->itemText(1), "two"); // the program's own item now
+
+    // Renamed, replaced under the same name, changed by the program.
+    other->setObjectName("lblRenamed");
+    delete swapped;
+    swapped = Make<QLabel>(&main, "lblSwapped", "new one");
+    mine->setText("set by the program");
+    app->SetCurrentPack("DE.lng");
+    EXPECT_EQ(other->text(), "renamed DE");
+    EXPECT_EQ(swapped->text(), "swapped DE");
+    EXPECT_EQ(mine->text(), "set by the program");
+
+    // The program deletes a label when the action's text changes, in the
+    // middle of a switch: the label is not touched, the texts after it are set.
+    QObject::connect(save, &QAction::changed, &main, [&victim] { delete victim.data(); });
+    app->SetCurrentPack("EN.lng");
+    EXPECT_TRUE(victim.isNull());
+    EXPECT_EQ(save->text(), "Save EN");
+    EXPECT_EQ(other->text(), "renamed EN");
+    EXPECT_EQ(swapped->text(), "swapped EN");
+    EXPECT_EQ(combo->itemText(1), "two");
+    app->SetCurrentPack("DE.lng");
+    EXPECT_EQ(swapped->text(), "swapped DE");
     EXPECT_TRUE(UI.Questions().empty());
 }
 
