@@ -158,12 +158,38 @@ void TfLXPropFilter::FillClasses() {
     }
 }
 
+bool TfLXPropFilter::Busy() const {
+    return FScanning || tmrSelectAll->isActive();
+}
+
 void TfLXPropFilter::Scan() {
-    tvProps->clear();
+    // The scan lets events through between classes, so the select-all timer
+    // (or anything else) may ask for a scan while this one runs. Starting a
+    // second scan there would clear the tree under this one's nodes; the
+    // request is noted instead and this scan starts over with the selection
+    // as it then is.
+    if (FScanning) {
+        FRescan = true;
+        return;
+    }
     FScanning = true;
-    Abort = false;
     for (QWidget* w : {static_cast<QWidget*>(lbxClasses), static_cast<QWidget*>(tvProps)})
         w->setEnabled(false);
+    do {
+        FRescan = false;
+        ScanSelected();
+    } while (FRescan);
+    tvProps->sortItems(0, Qt::AscendingOrder);
+    UpdateImages();
+    for (QWidget* w : {static_cast<QWidget*>(lbxClasses), static_cast<QWidget*>(tvProps)})
+        w->setEnabled(true);
+    lblProgress->clear();
+    FScanning = false;
+}
+
+void TfLXPropFilter::ScanSelected() {
+    tvProps->clear();
+    Abort = false;
     std::vector<int> selected;
     for (int i = 0; i < lbxClasses->count(); ++i)
         if (lbxClasses->item(i)->isSelected())
@@ -195,18 +221,14 @@ void TfLXPropFilter::Scan() {
             progress.replace(progress.indexOf(QLatin1String("%d")), 2, QString::number(done))
                 .replace(QLatin1String("%d"), QString::number(static_cast<int>(selected.size()))));
         QApplication::processEvents();
+        if (FRescan)
+            return;
         if (Abort) {
             for (std::size_t k = static_cast<std::size_t>(done); k < selected.size(); ++k)
                 lbxClasses->item(selected[k])->setSelected(false);
-            break;
+            return;
         }
     }
-    tvProps->sortItems(0, Qt::AscendingOrder);
-    UpdateImages();
-    for (QWidget* w : {static_cast<QWidget*>(lbxClasses), static_cast<QWidget*>(tvProps)})
-        w->setEnabled(true);
-    lblProgress->clear();
-    FScanning = false;
 }
 
 void TfLXPropFilter::UpdateImages() {

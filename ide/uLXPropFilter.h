@@ -32,6 +32,10 @@ public:
     void FillClasses();
     /// Lists the properties of the selected classes by type kind.
     void Scan();
+    /// True while a scan runs.
+    bool Scanning() const { return FScanning; }
+    /// True while a scan runs or the first one is still pending after the show.
+    bool Busy() const;
     /// Redraws the check images from AllowedNames.
     void UpdateImages();
     /// A click on a node's check image.
@@ -53,6 +57,10 @@ protected:
 private:
     std::vector<host::THostObject> FSamples; // per class row: the first object of that class
     bool FScanning = false;
+    bool FRescan = false; // a scan was asked for while one ran
+
+    /// One pass over the selected classes; stops early on Escape or a new request.
+    void ScanSelected();
 };
 
 /// Runs the filter dialog on a form with the configuration file; true when

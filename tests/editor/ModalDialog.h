@@ -1,7 +1,8 @@
 #pragma once
 // Acting on modal dialogs from a test: each action runs once the dialog of
-// its name is the active modal window, inside that dialog's event loop. A
-// dialog that never opened fails the test when the script ends.
+// its name is the active modal window (and, when a readiness check is given,
+// once that check holds), inside that dialog's event loop. A dialog that
+// never opened fails the test when the script ends.
 
 #include <QApplication>
 #include <QDialog>
@@ -29,13 +30,14 @@ public:
             }
     }
 
-    void On(const QString& name, std::function<void(QDialog*)> act) {
+    void On(const QString& name, std::function<void(QDialog*)> act,
+            std::function<bool(QDialog*)> ready = {}) {
         auto* timer = new QTimer;
         timer->setInterval(5);
         auto fired = std::make_shared<bool>(false);
-        QObject::connect(timer, &QTimer::timeout, [timer, name, act, fired] {
+        QObject::connect(timer, &QTimer::timeout, [timer, name, act, ready, fired] {
             auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!d || d->objectName() != name)
+            if (!d || d->objectName() != name || (ready && !ready(d)))
                 return;
             *fired = true;
             timer->stop();

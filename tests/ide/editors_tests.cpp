@@ -763,52 +763,96 @@ TEST_F(EditorsTest, TheFilterScansTheFormsClassesAndTogglesNames) {
     WriteStr("Filter", "props", "text,toolTip", cfg);
     TScriptedHostUI ui;
     TModalScript script;
-    script.On("fLXPropFilter", [&](QDialog* dlg) {
-        auto* d = static_cast<TfLXPropFilter*>(dlg);
-        QStringList classes;
-        for (int i = 0; i < d->lbxClasses->count(); ++i)
-            classes << d->lbxClasses->item(i)->text();
-        EXPECT_TRUE(classes.contains("QLabel") && classes.contains("TAddressFrame") &&
-                    classes.contains("TTabPages"))
-            << classes.join(",").toStdString();
-        // Only QLabel scanned: its text kinds with their check images.
-        d->lbxClasses->clearSelection();
-        d->lbxClasses->findItems("QLabel", Qt::MatchExactly)[0]->setSelected(true);
-        d->Scan();
-        QTreeWidgetItem* wide = d->tvProps->findItems("tkWString", Qt::MatchExactly).value(0);
-        ASSERT_NE(wide, nullptr);
-        QTreeWidgetItem* text = nullptr;
-        QTreeWidgetItem* styleSheet = nullptr;
-        for (int i = 0; i < wide->childCount(); ++i) {
-            if (wide->child(i)->text(0) == "text")
-                text = wide->child(i);
-            if (wide->child(i)->text(0) == "styleSheet")
-                styleSheet = wide->child(i);
-        }
-        ASSERT_TRUE(text && styleSheet);
-        EXPECT_EQ(TfLXPropFilter::NodeImage(text), 1);
-        EXPECT_EQ(TfLXPropFilter::NodeImage(styleSheet), 0);
-        EXPECT_EQ(TfLXPropFilter::NodeImage(wide), 2);
-        d->ToggleNode(styleSheet);
-        d->ToggleNode(text);
-        EXPECT_EQ(TfLXPropFilter::NodeImage(styleSheet), 1);
-        EXPECT_EQ(TfLXPropFilter::NodeImage(text), 0);
-        d->ToggleNode(wide); // partly checked: all its names are added
-        EXPECT_EQ(TfLXPropFilter::NodeImage(wide), 1);
-        d->ToggleNode(wide); // all checked: all removed, toolTip too
-        EXPECT_EQ(TfLXPropFilter::NodeImage(wide), 0);
-        d->ToggleNode(styleSheet);
-        // Escape during a scan of every class stops after the first one.
-        d->lbxClasses->selectAll();
-        QCoreApplication::postEvent(d, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
-        d->Scan();
-        EXPECT_TRUE(d->Abort);
-        EXPECT_TRUE(d->isVisible()) << "Escape aborted the scan, not the dialog";
-        EXPECT_EQ(d->lbxClasses->selectedItems().size(), 1);
-        d->findChild<QPushButton*>("btnOk")->click();
-    });
+    script.On(
+        "fLXPropFilter",
+        [&](QDialog* dlg) {
+            auto* d = static_cast<TfLXPropFilter*>(dlg);
+            QStringList classes;
+            for (int i = 0; i < d->lbxClasses->count(); ++i)
+                classes << d->lbxClasses->item(i)->text();
+            EXPECT_TRUE(classes.contains("QLabel") && classes.contains("TAddressFrame") &&
+                        classes.contains("TTabPages"))
+                << classes.join(",").toStdString();
+            // Only QLabel scanned: its text kinds with their check images.
+            d->lbxClasses->clearSelection();
+            d->lbxClasses->findItems("QLabel", Qt::MatchExactly)[0]->setSelected(true);
+            d->Scan();
+            QTreeWidgetItem* wide = d->tvProps->findItems("tkWString", Qt::MatchExactly).value(0);
+            ASSERT_NE(wide, nullptr);
+            QTreeWidgetItem* text = nullptr;
+            QTreeWidgetItem* styleSheet = nullptr;
+            for (int i = 0; i < wide->childCount(); ++i) {
+                if (wide->child(i)->text(0) == "text")
+                    text = wide->child(i);
+                if (wide->child(i)->text(0) == "styleSheet")
+                    styleSheet = wide->child(i);
+            }
+            ASSERT_TRUE(text && styleSheet);
+            EXPECT_EQ(TfLXPropFilter::NodeImage(text), 1);
+            EXPECT_EQ(TfLXPropFilter::NodeImage(styleSheet), 0);
+            EXPECT_EQ(TfLXPropFilter::NodeImage(wide), 2);
+            d->ToggleNode(styleSheet);
+            d->ToggleNode(text);
+            EXPECT_EQ(TfLXPropFilter::NodeImage(styleSheet), 1);
+            EXPECT_EQ(TfLXPropFilter::NodeImage(text), 0);
+            d->ToggleNode(wide); // partly checked: all its names are added
+            EXPECT_EQ(TfLXPropFilter::NodeImage(wide), 1);
+            d->ToggleNode(wide); // all checked: all removed, toolTip too
+            EXPECT_EQ(TfLXPropFilter::NodeImage(wide), 0);
+            d->ToggleNode(styleSheet);
+            // Escape during a scan of every class stops after the first one.
+            d->lbxClasses->selectAll();
+            QCoreApplication::postEvent(d, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
+            d->Scan();
+            EXPECT_TRUE(d->Abort);
+            EXPECT_TRUE(d->isVisible()) << "Escape aborted the scan, not the dialog";
+            EXPECT_EQ(d->lbxClasses->selectedItems().size(), 1);
+            d->findChild<QPushButton*>("btnOk")->click();
+        },
+        [](QDialog* dlg) { return !static_cast<TfLXPropFilter*>(dlg)->Busy(); });
     ASSERT_TRUE(ShowFilterWindow(Form, cfg));
     EXPECT_EQ(ReadStr("Filter", "props", "", cfg), "styleSheet");
+}
+
+// A scan asked for while another one runs (the select-all timer firing inside
+// a scan's event processing) is run once the current one stops; the tree then
+// matches a clean scan of the same selection.
+TEST_F(EditorsTest, AScanAskedForDuringAScanRunsAfterIt) {
+    TScriptedHostUI ui;
+    TModalScript script;
+    script.On(
+        "fLXPropFilter",
+        [&](QDialog* dlg) {
+            auto* d = static_cast<TfLXPropFilter*>(dlg);
+            auto tree = [d] {
+                QStringList rows;
+                for (int k = 0; k < d->tvProps->topLevelItemCount(); ++k) {
+                    const QTreeWidgetItem* kind = d->tvProps->topLevelItem(k);
+                    for (int i = 0; i < kind->childCount(); ++i)
+                        rows << kind->text(0) + "/" + kind->child(i)->text(0);
+                }
+                return rows;
+            };
+            // Two classes, so the first scan has work left when the second one runs.
+            d->lbxClasses->clearSelection();
+            d->lbxClasses->findItems("QLabel", Qt::MatchExactly)[0]->setSelected(true);
+            d->lbxClasses->findItems("QPushButton", Qt::MatchExactly)[0]->setSelected(true);
+            // The select-all timer comes due during the first class's event processing.
+            d->tmrSelectAll->start();
+            QCoreApplication::postEvent(d->tmrSelectAll,
+                                        new QTimerEvent(d->tmrSelectAll->timerId()));
+            d->Scan();
+            EXPECT_FALSE(d->Scanning());
+            EXPECT_FALSE(d->tmrSelectAll->isActive());
+            EXPECT_EQ(d->lbxClasses->selectedItems().size(), d->lbxClasses->count());
+            const QStringList afterNested = tree();
+            d->Scan();
+            EXPECT_EQ(afterNested, tree());
+            EXPECT_TRUE(d->lbxClasses->isEnabled() && d->tvProps->isEnabled());
+            d->findChild<QPushButton*>("btnCancel")->click();
+        },
+        [](QDialog* dlg) { return !static_cast<TfLXPropFilter*>(dlg)->Busy(); });
+    EXPECT_FALSE(ShowFilterWindow(Form, GetCFGFileName()));
 }
 
 } // namespace
