@@ -39,31 +39,6 @@ std::string UpperAscii(std::string s) {
     return s;
 }
 
-constexpr int kSeparatorRole = Qt::UserRole + 1;
-
-// The separator row between allowed and other properties is a line.
-class TRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* p, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        if (index.data(kSeparatorRole).toBool()) {
-            p->save();
-            p->setPen(option.palette.color(QPalette::Mid));
-            const int y = option.rect.top() + 8;
-            p->drawLine(option.rect.left(), y, option.rect.right(), y);
-            p->restore();
-            return;
-        }
-        QStyledItemDelegate::paint(p, option, index);
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize s = QStyledItemDelegate::sizeHint(option, index);
-        s.setHeight(std::max(16, s.height()));
-        return s;
-    }
-};
-
 } // namespace
 
 bool IsShownProperty(const host::TPropInfo& info) {
@@ -84,52 +59,20 @@ std::u16string PropValue(const THostObject& obj, const std::string& prop) {
     return text;
 }
 
-TfrLXPropEditor::TfrLXPropEditor(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("frLXPropEditor"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    clbxVarList = new QTreeWidget(this);
-    clbxVarList->setObjectName(QStringLiteral("clbxVarList"));
-    clbxVarList->setRootIsDecorated(false);
-    clbxVarList->setUniformRowHeights(true);
-    clbxVarList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    clbxVarList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    clbxVarList->setItemDelegate(new TRowDelegate(clbxVarList));
-    clbxVarList->setColumnCount(kColumnCount);
-    clbxVarList->setHeaderLabels({UserText("rsPropName"), UserText("rsVarName"),
-                                  UserText("rsPseudonym"), UserText("rsPropType"),
-                                  UserText("rsDefValue"), UserText("rsPackValue")});
-    // Sections can be dragged; a section keeps its label and sort mark, and
-    // the cells below it follow, so what the header says is what the column shows.
-    clbxVarList->header()->setSectionsMovable(true);
-    clbxVarList->header()->setSectionsClickable(true);
-    clbxVarList->header()->setSortIndicatorShown(true);
-    clbxVarList->header()->setSortIndicator(clPropName, Qt::AscendingOrder);
-    connect(clbxVarList->header(), &QHeaderView::sectionClicked, this,
-            [this](int logical) { HeaderClicked(logical); });
-    connect(clbxVarList->header(), &QHeaderView::sectionMoved, this, [this] { RepaintRows(); });
-    layout->addWidget(clbxVarList);
-    clbxVarList->viewport()->installEventFilter(this);
-    clbxVarList->installEventFilter(this);
-    connect(clbxVarList, &QTreeWidget::itemDoubleClicked, this, [this] { EditItem(); });
-
-    pmVarList = new QMenu(this);
-    pmVarList->setObjectName(QStringLiteral("pmVarList"));
-    miCheck = pmVarList->addAction(U("Пометить"));
-    miCheck->setObjectName(QStringLiteral("Check"));
-    miUnCheck = pmVarList->addAction(U("Убрать выделение"));
-    miUnCheck->setObjectName(QStringLiteral("UnCheck"));
-    pmVarList->addSeparator();
-    miEditItem = pmVarList->addAction(U("Редактировать элемент..."));
-    miEditItem->setObjectName(QStringLiteral("EditItem"));
-    connect(miCheck, &QAction::triggered, this, [this] { CheckSelected(1); });
-    connect(miUnCheck, &QAction::triggered, this, [this] { CheckSelected(0); });
-    connect(miEditItem, &QAction::triggered, this, [this] { EditItem(); });
-    clbxVarList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(clbxVarList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        miEditItem->setEnabled(static_cast<bool>(HandOver));
-        pmVarList->popup(clbxVarList->viewport()->mapToGlobal(at));
-    });
+TfrLXPropEditor::TfrLXPropEditor(QWidget* parent)
+    : TCheckListFrame({QStringLiteral("frLXPropEditor"),
+                       QStringLiteral("clbxVarList"),
+                       QStringLiteral("pmVarList"),
+                       QStringLiteral("Check"),
+                       QStringLiteral("UnCheck"),
+                       QStringLiteral("EditItem"),
+                       U("Пометить"),
+                       U("Убрать выделение"),
+                       {UserText("rsPropName"), UserText("rsVarName"), UserText("rsPseudonym"),
+                        UserText("rsPropType"), UserText("rsDefValue"), UserText("rsPackValue")}},
+                      parent),
+      clbxVarList(FList), pmVarList(FMenu) {
+    UseSeparatorRows();
 }
 
 TfrLXPropEditor::~TfrLXPropEditor() = default;
@@ -166,10 +109,7 @@ bool TfrLXPropEditor::IsAllowedVarName(const std::string& name) const {
 }
 
 std::array<int, kColumnCount> TfrLXPropEditor::ColumnMap() const {
-    std::array<int, kColumnCount> map{};
-    for (int i = 0; i < kColumnCount; ++i)
-        map[static_cast<std::size_t>(i)] = clbxVarList->header()->logicalIndex(i);
-    return map;
+    return HeaderOrder<kColumnCount>();
 }
 
 void TfrLXPropEditor::SetObjects(const std::vector<THostObject>& objects) {
@@ -196,6 +136,14 @@ void TfrLXPropEditor::SetObjects(const std::vector<THostObject>& objects) {
 std::string TfrLXPropEditor::VarPath(int row) const {
     const TVarListDataRec& r = Rows[static_cast<std::size_t>(row)];
     return PackPath(FormPath(r.Owner, Repository, Root) + "." + r.PropName);
+}
+
+bool TfrLXPropEditor::IsSeparatorRow(int row) const {
+    return Rows[static_cast<std::size_t>(row)].IsSeparator();
+}
+
+bool TfrLXPropEditor::IsGreyRow(int row) const {
+    return !IsAllowedVarName(Rows[static_cast<std::size_t>(row)].PropName);
 }
 
 bool TfrLXPropEditor::IsRowChecked(int row) const {
@@ -274,127 +222,17 @@ int TfrLXPropEditor::clbxVarListCompareExec(int a, int b) const {
     return SortDescending ? -s : s;
 }
 
-void TfrLXPropEditor::HeaderClicked(int logical) {
-    const auto column = static_cast<TSectionsLst>(logical);
-    if (column == SortColumn)
-        SortDescending = !SortDescending;
-    else {
-        SortColumn = column;
-        SortDescending = false;
-    }
-    clbxVarList->header()->setSortIndicator(logical, SortDescending ? Qt::DescendingOrder
-                                                                    : Qt::AscendingOrder);
-    clbxVarListSort();
-}
-
-void TfrLXPropEditor::RepaintRows() {
-    std::vector<int> selected = SelectedRows();
-    const int current = clbxVarList->currentItem()
-                            ? clbxVarList->indexOfTopLevelItem(clbxVarList->currentItem())
-                            : -1;
-    clbxVarList->clear();
-    const int checkColumn = ColumnMap()[0];
-    const QColor grey(128, 128, 128);
-    const QBrush info = palette().brush(QPalette::ToolTipBase);
-    for (int r = 0; r < static_cast<int>(Rows.size()); ++r) {
-        auto* item = new QTreeWidgetItem(clbxVarList);
-        const TVarListDataRec& rec = Rows[static_cast<std::size_t>(r)];
-        if (rec.IsSeparator()) {
-            item->setFlags(Qt::NoItemFlags);
-            for (int c = 0; c < kColumnCount; ++c)
-                item->setData(c, kSeparatorRole, true);
-            continue;
-        }
-        for (int c = 0; c < kColumnCount; ++c)
-            item->setText(c, CellText(r, static_cast<TSectionsLst>(c)));
-        const bool checked = IsRowChecked(r);
-        item->setCheckState(checkColumn, checked ? Qt::Checked : Qt::Unchecked);
-        for (int c = 0; c < kColumnCount; ++c) {
-            if (!IsAllowedVarName(rec.PropName))
-                item->setForeground(c, grey);
-            if (checked)
-                item->setBackground(c, info);
-        }
-    }
-    for (int r : selected)
-        if (QTreeWidgetItem* it = clbxVarList->topLevelItem(r))
-            it->setSelected(true);
-    if (current >= 0 && current < clbxVarList->topLevelItemCount())
-        clbxVarList->setCurrentItem(clbxVarList->topLevelItem(current),
-                                    clbxVarList->header()->logicalIndex(0),
-                                    QItemSelectionModel::NoUpdate);
-}
-
-std::vector<int> TfrLXPropEditor::SelectedRows() const {
-    std::vector<int> rows;
-    for (int i = 0; i < clbxVarList->topLevelItemCount(); ++i)
-        if (clbxVarList->topLevelItem(i)->isSelected())
-            rows.push_back(i);
-    return rows;
-}
-
 void TfrLXPropEditor::clbxVarListCheck(int row, bool repaint, int mode) {
     if (row < 0 || row >= static_cast<int>(Rows.size()) || !Edited)
         return;
     const TVarListDataRec& rec = Rows[static_cast<std::size_t>(row)];
     if (rec.IsSeparator() || !IsAllowedVarName(rec.PropName))
         return;
-    const std::string path = VarPath(row);
-    TTree* item = Edited->GetItem_F(path);
-    const bool check = mode == 1 || (mode == -1 && !item);
-    if (check) {
-        auto* leaf = static_cast<TXMLTreeItem*>(item ? item : Edited->AddGlobalItem(path));
-        leaf->SetText(PropValue(rec.Owner, rec.PropName));
-    } else if (item) {
-        if (Unchanged && Unchanged->GetItem_F(path) &&
-            host::HostUI().Ask(host::TMsgKind::Confirmation, UserText("rsDeletePropQ"),
-                               host::TMsgButtons::YesNo) != host::TMsgResult::Yes)
-            return;
-        DeleteWithEmptyAncestors(item);
-    }
+    if (!SetVariable(
+            VarPath(row), mode, [&] { return PropValue(rec.Owner, rec.PropName); }, true))
+        return;
     if (repaint)
         RepaintRows();
-}
-
-void TfrLXPropEditor::CheckSelected(int mode) {
-    for (int r : SelectedRows())
-        clbxVarListCheck(r, false, mode);
-    RepaintRows();
-}
-
-bool TfrLXPropEditor::SaveProc() {
-    return Container && Container->SaveAll();
-}
-
-void TfrLXPropEditor::EditItem() {
-    const std::vector<int> rows = SelectedRows();
-    if (rows.empty() || !HandOver || Rows[static_cast<std::size_t>(rows[0])].IsSeparator())
-        return;
-    std::string name = VarPath(rows[0]);
-    std::replace(name.begin(), name.end(), '.', '_');
-    clbxVarListCheck(rows[0], false, 1);
-    const std::string packFile = Container ? Container->GetPackFolder() : std::string();
-    if (HandOver(this, packFile, name) && Container)
-        Container->LoadData();
-    RepaintRows();
-}
-
-bool TfrLXPropEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == clbxVarList->viewport() && event->type() == QEvent::MouseButtonPress) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        QTreeWidgetItem* item = clbxVarList->itemAt(me->position().toPoint());
-        if (item && me->button() == Qt::LeftButton && me->position().x() < 17) {
-            clbxVarListCheck(clbxVarList->indexOfTopLevelItem(item), true, -1);
-            return true;
-        }
-    }
-    if (watched == clbxVarList && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
-        if (QTreeWidgetItem* item = clbxVarList->currentItem())
-            clbxVarListCheck(clbxVarList->indexOfTopLevelItem(item), true, -1);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace lx::ide

@@ -4,9 +4,8 @@
 // variable, pseudonym, type, current value and value in the pack.
 
 #include "engine/uEngine.h"
+#include "ide/uCheckListFrame.h"
 #include "runtime/host/uHost.h"
-
-#include <QWidget>
 
 #include <array>
 #include <functional>
@@ -14,26 +13,11 @@
 #include <string>
 #include <vector>
 
-class QTreeWidget;
-class QTreeWidgetItem;
-class QMenu;
-class QAction;
-
 namespace lx {
 class TFormRepository;
 }
 
 namespace lx::ide {
-
-/// The pack-editing dialogs; their list frames call back through it.
-class ILoadSaveXMLContainer {
-public:
-    virtual ~ILoadSaveXMLContainer() = default;
-    virtual bool SaveAll() = 0;
-    virtual void SaveData() = 0;
-    virtual void LoadData() = 0;
-    virtual std::string GetPackFolder() = 0;
-};
 
 enum TSectionsLst { clPropName, clVarName, clPseudonym, clPropType, clDefValue, clPackValue };
 inline constexpr int kColumnCount = 6;
@@ -45,7 +29,7 @@ struct TVarListDataRec {
 };
 using TVarListData = std::vector<TVarListDataRec>;
 
-class TfrLXPropEditor : public QWidget {
+class TfrLXPropEditor : public TCheckListFrame {
     Q_OBJECT
 public:
     explicit TfrLXPropEditor(QWidget* parent = nullptr);
@@ -54,15 +38,12 @@ public:
     /// The configuration file of "Filter"/"props" and "ShowFiltered".
     std::string ConfigFile;
     std::vector<std::string> AllowedNames;
-    std::unique_ptr<TXMLTreeItem> Unchanged, Edited;
     TVarListData Rows;
     TSectionsLst SortColumn = clPropName;
-    bool SortDescending = false;
     bool ShowFiltered = false;
     TFormRepository* Repository = nullptr;
     /// The form whose components are listed (paths start with its name).
     QObject* Root = nullptr;
-    ILoadSaveXMLContainer* Container = nullptr;
 
     void RecreateAllowedVarNameList();
     void CreateDefCFGValues();
@@ -78,34 +59,38 @@ public:
     int clbxVarListCompareExec(int a, int b) const;
     /// mode 1 check, 0 uncheck, -1 toggle.
     void clbxVarListCheck(int row, bool repaint, int mode);
-    /// Checks (1) or unchecks (0) every selected row.
-    void CheckSelected(int mode);
-    /// Redraws the rows from Rows and the trees.
-    void RepaintRows();
     /// The variable of a row: the owner's path with pseudonyms and the
     /// property, as the pack holds it.
-    std::string VarPath(int row) const;
-    bool IsRowChecked(int row) const;
+    std::string VarPath(int row) const override;
+    bool IsRowChecked(int row) const override;
     QString CellText(int row, TSectionsLst column) const;
-    /// Hands the first selected row's variable to the editor program.
-    void EditItem();
-    bool SaveProc();
     /// Set by the dialog when the editor program can be reached.
     std::function<bool(TfrLXPropEditor*, const std::string& packFile, const std::string& item)>
         HandOver;
 
     QTreeWidget* clbxVarList;
     QMenu* pmVarList;
-    QAction* miCheck;
-    QAction* miUnCheck;
-    QAction* miEditItem;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    int RowCount() const override { return static_cast<int>(Rows.size()); }
+    QString ColumnText(int row, int column) const override {
+        return CellText(row, static_cast<TSectionsLst>(column));
+    }
+    void CheckRow(int row, bool repaint, int mode) override {
+        clbxVarListCheck(row, repaint, mode);
+    }
+    int SortColumnIndex() const override { return SortColumn; }
+    void SetSortColumnIndex(int column) override { SortColumn = static_cast<TSectionsLst>(column); }
+    void Sort() override { clbxVarListSort(); }
+    bool IsSeparatorRow(int row) const override;
+    bool IsGreyRow(int row) const override;
+    bool IsCheckArea(qreal x) const override { return x < 17; }
+    bool CanHandOver() const override { return static_cast<bool>(HandOver); }
+    bool HandOverItem(const std::string& packFile, const std::string& item) override {
+        return HandOver(this, packFile, item);
+    }
 
 private:
-    std::vector<int> SelectedRows() const;
-    void HeaderClicked(int logical);
     std::vector<host::THostObject> FObjects;
 };
 

@@ -4,10 +4,9 @@
 // text, unit, constant and text in the pack.
 
 #include "engine/uEngine.h"
+#include "ide/uCheckListFrame.h"
 #include "ide/uPropEditorFrame.h"
 #include "runtime/uRepository.h"
-
-#include <QWidget>
 
 #include <array>
 #include <functional>
@@ -21,7 +20,7 @@ class QTreeWidget;
 
 namespace lx::ide {
 
-class TfrLXResEditor : public QWidget {
+class TfrLXResEditor : public TCheckListFrame {
     Q_OBJECT
 public:
     enum TSectionsLst { clRSIndex, clXMLIndex, clValue, clUnitName, clVarName, clPackValue };
@@ -32,10 +31,7 @@ public:
 
     /// A copy of the module shown; the sort reorders its items.
     TSRRepositoryModule Module{""};
-    std::unique_ptr<TXMLTreeItem> Unchanged, Edited;
     TSectionsLst SortColumn = clRSIndex;
-    bool SortDescending = false;
-    ILoadSaveXMLContainer* Container = nullptr;
     /// Hands a pack and variable to the editor program (set by the dialog).
     std::function<bool(TfrLXResEditor*, const std::string& packFile, const std::string& item)>
         HandOver;
@@ -50,28 +46,35 @@ public:
     int CompareItems(int i, int j) const;
     /// mode 1 check, 0 uncheck, -1 toggle.
     void lbxResourcesCheck(int row, bool repaint, int mode);
-    void CheckSelected(int mode);
-    void RepaintRows();
-    bool SaveProc();
-    void EditItem();
 
     /// "resourcestring." + the string's number.
-    std::string VarPath(int row) const;
-    bool IsRowChecked(int row) const;
+    std::string VarPath(int row) const override;
+    bool IsRowChecked(int row) const override;
     QString CellText(int row, TSectionsLst column) const;
 
     QTreeWidget* lbxResources;
     QMenu* pmResources;
-    QAction* miCheck;
-    QAction* miUnCheck;
-    QAction* miEditItem;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    std::vector<int> SelectedRows() const;
-    void HeaderClicked(int logical);
+    int RowCount() const override { return Module.GetCount(); }
+    QString ColumnText(int row, int column) const override {
+        return CellText(row, static_cast<TSectionsLst>(column));
+    }
+    void CheckRow(int row, bool repaint, int mode) override {
+        lbxResourcesCheck(row, repaint, mode);
+    }
+    int SortColumnIndex() const override { return SortColumn; }
+    void SetSortColumnIndex(int column) override { SortColumn = static_cast<TSectionsLst>(column); }
+    void Sort() override { SortItems(); }
+    /// A declaration the compiled program lacks is grey, selected or not.
+    bool IsGreyRow(int row) const override {
+        return Module.Items[static_cast<std::size_t>(row)].ResID == 0;
+    }
+    bool IsCheckArea(qreal x) const override { return x >= 1 && x <= 14; }
+    bool CanHandOver() const override { return static_cast<bool>(HandOver); }
+    bool HandOverItem(const std::string& packFile, const std::string& item) override {
+        return HandOver(this, packFile, item);
+    }
 };
 
 } // namespace lx::ide
