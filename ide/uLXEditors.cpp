@@ -272,23 +272,35 @@ bool SelectPackFile(QString& file) {
     return host::HostUI().SelectNewFile(Text("sPropFileName"), file, QStringLiteral("*.lng;;*"));
 }
 
+namespace {
+
+// The component's pack file. A component working alone without one may get
+// one now (`askKey`: whether to choose it); still none says `missingKey` and
+// gives an empty name.
+std::string PackFileOf(TXMLBaseClass* comp, IOTAFormEditor* designer, const char* askKey,
+                       const char* missingKey) {
+    std::string file = comp->GetManFileName();
+    if (file.empty() && comp->IsRealyWorkAlone() &&
+        Ask(TMsgKind::Confirmation, Text(askKey), TMsgButtons::YesNo) == TMsgResult::Yes) {
+        QString chosen;
+        if (SelectPackFile(chosen))
+            SetValue(designer, comp, "FileName", chosen);
+        file = comp->GetManFileName();
+    }
+    if (file.empty())
+        Ask(TMsgKind::Warning, Text(missingKey), TMsgButtons::OK);
+    return file;
+}
+
+} // namespace
+
 bool CheckForNewComponents(TXMLForm* formComp, QObject* newComponent, IOTAFormEditor* designer) {
     if (!formComp)
         return false;
-    std::string file = formComp->GetManFileName();
-    if (file.empty() && formComp->IsRealyWorkAlone()) {
-        if (Ask(TMsgKind::Confirmation, Text("sXMLFormFNNotAvailableQ"), TMsgButtons::YesNo) ==
-            TMsgResult::Yes) {
-            QString chosen;
-            if (SelectPackFile(chosen))
-                SetValue(designer, formComp, "FileName", chosen);
-        }
-        file = formComp->GetManFileName();
-    }
-    if (file.empty()) {
-        Ask(TMsgKind::Warning, Text("sXMLFormFNNotAvailable"), TMsgButtons::OK);
+    const std::string file =
+        PackFileOf(formComp, designer, "sXMLFormFNNotAvailableQ", "sXMLFormFNNotAvailable");
+    if (file.empty())
         return false;
-    }
     // The properties show the form's own values while the editor runs.
     const bool preview = formComp->GetPreview();
     formComp->SetPreview(false);
@@ -341,19 +353,10 @@ bool CheckForNewComponents(TXMLForm* formComp, QObject* newComponent, IOTAFormEd
 bool CheckForNewResources(TXMLResource* resComp, bool refreshOnly, IOTAFormEditor* designer) {
     if (!resComp)
         return false;
-    std::string file = resComp->GetManFileName();
-    if (file.empty() && resComp->IsRealyWorkAlone() &&
-        Ask(TMsgKind::Confirmation, Text("sXMLResFNNotAvailableQ"), TMsgButtons::YesNo) ==
-            TMsgResult::Yes) {
-        QString chosen;
-        if (SelectPackFile(chosen))
-            SetValue(designer, resComp, "FileName", chosen);
-        file = resComp->GetManFileName();
-    }
-    if (file.empty()) {
-        Ask(TMsgKind::Warning, Text("sXMLResFNNotAvailable"), TMsgButtons::OK);
+    const std::string file =
+        PackFileOf(resComp, designer, "sXMLResFNNotAvailableQ", "sXMLResFNNotAvailable");
+    if (file.empty())
         return false;
-    }
     const std::string folder = PackFolderOf(file);
     if (CanAccessToPackage(folder)) {
         SetEnterPointToPackage(folder);
