@@ -410,6 +410,7 @@ void TfrBrowser::Refresh() {
 
 void TfrBrowser::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
+        FFilter->setPlaceholderText(sFilterHint());
         for (QComboBox* box : FCombos)
             if (box->count() > 0)
                 box->setItemText(0, sShowAll());

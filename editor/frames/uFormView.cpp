@@ -12,6 +12,7 @@
 #include "runtime/uResourceString.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -142,6 +143,12 @@ QString TfrFormView::FormFileOf(const std::string& path) {
 void TfrFormView::SetVarPath(const std::string& path) {
     FPath = path;
     Update();
+}
+
+void TfrFormView::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange)
+        FFolderButton->setText(sFormFolderButton());
+    QWidget::changeEvent(e);
 }
 
 void TfrFormView::LanguageChanged() {

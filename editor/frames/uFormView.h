@@ -58,6 +58,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    /// The folder button follows the interface language.
+    void changeEvent(QEvent* e) override;
     /// The picture follows the panel's width.
     void resizeEvent(QResizeEvent* e) override;
 

@@ -695,6 +695,21 @@ std::vector<std::string> TfrSearch::SelectedResults() const {
     return paths;
 }
 
+void TfrSearch::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        FResultActions->setText(sResultsMenu());
+        for (QAction* a : FResultActions->menu()->actions()) {
+            if (a->objectName() == QLatin1String("actSelectAllResults"))
+                a->setText(sResultsSelectAll());
+            else if (a->objectName() == QLatin1String("actMarkResults"))
+                a->setText(sResultsMark());
+            else if (a->objectName() == QLatin1String("actDeleteResults"))
+                a->setText(sResultsDelete());
+        }
+    }
+    QWidget::changeEvent(event);
+}
+
 bool TfrSearch::MarkResultsForReview() {
     const std::vector<std::string> paths = SelectedResults();
     if (paths.empty() || !FLangPack || FWorker)

@@ -159,6 +159,10 @@ signals:
     /// Variables were deleted from the packs, or marked for review.
     void PacksEdited();
 
+protected:
+    /// The results' commands follow the interface language.
+    void changeEvent(QEvent* event) override;
+
 private:
     void SearchFinished();
     void ReportSelection();

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -79,7 +80,12 @@ TEST_F(Round, EveryPanelFollowsTheInterfaceLanguage) {
                        ->findChild<QLabel*>(QStringLiteral("lblStatus"));
     auto* renameVar = w.findChild<QAction*>(QStringLiteral("pmiRenameVar"));
     auto* deleteVar = w.findChild<QAction*>(QStringLiteral("pmiDeleteVar"));
-    ASSERT_TRUE(showAll && packsCaption && status && renameVar && deleteVar);
+    auto* filter = w.findChild<QLineEdit*>(QStringLiteral("edtFilter"));
+    auto* results = w.findChild<QToolButton*>(QStringLiteral("btnResults"));
+    auto* markResults = w.findChild<QAction*>(QStringLiteral("actMarkResults"));
+    auto* formsFolder = w.findChild<QToolButton*>(QStringLiteral("btnFormFolder"));
+    ASSERT_TRUE(showAll && packsCaption && status && renameVar && deleteVar && filter && results &&
+                markResults && formsFolder);
 
     struct TCase {
         const char* Language;
@@ -89,12 +95,18 @@ TEST_F(Round, EveryPanelFollowsTheInterfaceLanguage) {
         const char* Rename;
         const char* Delete;
         const char* Menu;
+        const char* Filter;
+        const char* Results;
+        const char* Mark;
+        const char* FormsFolder;
     };
     const TCase cases[] = {
         {"English", "Show all", "Languages:", "Status: \"Editing a variable\"", "Rename Variable",
-         "Delete Variable", "File"},
+         "Delete Variable", "File", "Filter: part of a name or text", "Results", "Mark...",
+         "Forms Folder..."},
         {"Russian", "Показывать все", "Список языков:", "Статус: \"Редактирование переменной\"",
-         "Переименовать переменную", "Удалить переменную", "Файл"},
+         "Переименовать переменную", "Удалить переменную", "Файл", "Фильтр: часть имени или текста",
+         "Найденные", "Пометить...", "Папка форм..."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Language);
@@ -106,6 +118,10 @@ TEST_F(Round, EveryPanelFollowsTheInterfaceLanguage) {
         EXPECT_EQ(status->text(), QString::fromUtf8(c.Status));
         EXPECT_EQ(renameVar->text(), QString::fromUtf8(c.Rename));
         EXPECT_EQ(deleteVar->text(), QString::fromUtf8(c.Delete));
+        EXPECT_EQ(filter->placeholderText(), QString::fromUtf8(c.Filter));
+        EXPECT_EQ(results->text(), QString::fromUtf8(c.Results));
+        EXPECT_EQ(markResults->text(), QString::fromUtf8(c.Mark));
+        EXPECT_EQ(formsFolder->text(), QString::fromUtf8(c.FormsFolder));
     }
 }
 
