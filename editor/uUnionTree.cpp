@@ -11,14 +11,6 @@ namespace {
 // Below this many children a folder is searched directly.
 constexpr int kIndexFrom = 16;
 
-std::string Lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
-
 } // namespace
 
 bool UniqueChildNames(const TTree* folder) {
@@ -34,7 +26,7 @@ bool UniqueChildNames(const TTree* folder) {
     std::unordered_set<std::string> seen;
     seen.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        if (!seen.insert(Lower(folder->GetItem_(i)->GetName())).second)
+        if (!seen.insert(platform::LowerCaseAscii(folder->GetItem_(i)->GetName())).second)
             return false;
     return true;
 }
@@ -46,10 +38,11 @@ TTree* TChildFinder::Find(const TTree* folder, std::string_view name) {
     if (!info.Indexed) {
         info.ByName.reserve(static_cast<std::size_t>(folder->GetCount()));
         for (int i = 0; i < folder->GetCount(); ++i)
-            info.ByName.try_emplace(Lower(folder->GetItem_(i)->GetName()), folder->GetItem_(i));
+            info.ByName.try_emplace(platform::LowerCaseAscii(folder->GetItem_(i)->GetName()),
+                                    folder->GetItem_(i));
         info.Indexed = true;
     }
-    const auto it = info.ByName.find(Lower(name));
+    const auto it = info.ByName.find(platform::LowerCaseAscii(name));
     return it == info.ByName.end() ? nullptr : it->second;
 }
 
@@ -58,7 +51,7 @@ void TChildFinder::Added(const TTree* folder, TTree* child) {
     if (it == FFolders.end())
         return;
     if (it->second.Indexed)
-        it->second.ByName.try_emplace(Lower(child->GetName()), child);
+        it->second.ByName.try_emplace(platform::LowerCaseAscii(child->GetName()), child);
     if (it->second.Unique == 1 && folder->FindChild(child->GetName()) != child)
         it->second.Unique = 0;
 }

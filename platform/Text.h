@@ -26,6 +26,16 @@ inline std::string UpperCaseAscii(std::string s) {
     return s;
 }
 
+/// A-Z made a-z, every other byte kept: names compared ignoring the case
+/// of a-z, as packs compare them.
+inline std::string LowerCaseAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
 /// Unicode full case folding of UTF-16 text, the form in which two texts
 /// compare ignoring case in any script: "Straße" and "STRASSE" both give
 /// "strasse", "ΡΥΘΜΊΣΕΙΣ" and "ρυθμίσεις" both give "ρυθμίσεισ". The

@@ -1,28 +1,18 @@
 #include "uPackIndex.h"
 
+#include "platform/Text.h"
+
 namespace lx {
-
-namespace {
-
-std::string LowerAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
-
-} // namespace
 
 TPackIndex::TPackIndex(const TTree& pack) {
     for (int i = 0; i < pack.GetCount(); ++i)
-        FByName[LowerAscii(pack.GetItem_(i)->GetName())].push_back(i);
+        FByName[platform::LowerCaseAscii(pack.GetItem_(i)->GetName())].push_back(i);
 }
 
 void TPackIndex::AddPositionsFor(std::string_view name, std::vector<int>& positions) const {
     if (name.empty())
         return;
-    const std::string lower = LowerAscii(name);
+    const std::string lower = platform::LowerCaseAscii(name);
     for (std::size_t end = lower.find('_');; end = lower.find('_', end + 1)) {
         const auto it = FByName.find(end == std::string::npos ? lower : lower.substr(0, end));
         if (it != FByName.end())

@@ -558,14 +558,6 @@ QObject* ComponentOwner(const QObject* obj) {
 
 namespace {
 
-std::string LowerAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
-
 // Visits every object an owner's walk passes, in depth-first child order:
 // `fn(object, isComponent)`; owners below it are visited but not entered.
 template <class F> void WalkOwned(const QObject* owner, F&& fn) {
@@ -615,7 +607,7 @@ public:
     QObject* Find(const std::string& name) {
         if (FDirty)
             Rebuild();
-        const auto it = FByName.find(LowerAscii(name));
+        const auto it = FByName.find(platform::LowerCaseAscii(name));
         return it == FByName.end() ? nullptr : it->second;
     }
     void MarkDirty() {
@@ -661,7 +653,7 @@ private:
             Watch(obj);
             if (!component)
                 return;
-            FByName.emplace(LowerAscii(obj->objectName().toStdString()), obj);
+            FByName.emplace(platform::LowerCaseAscii(obj->objectName().toStdString()), obj);
             // The component and the objects between it and the owner.
             for (const QObject* o = obj; o && o != FOwner && FNamed.insert(o).second;
                  o = o->parent()) {
