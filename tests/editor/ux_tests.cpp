@@ -501,3 +501,125 @@ TEST_F(MainWork, TheFormInViewShowsTheLanguageWorkedOnAndFollowsTyping) {
     EXPECT_EQ(button()->text().toStdU16String(), typed);
     w.LangPacks()->Set().SetPacksModified(false);
 }
+
+namespace {
+
+// A dialog whose button keeps its designed width whatever its text.
+const char* const kFitForm = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>fFit</class>
+ <widget class="QDialog" name="fFit">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>260</width><height>90</height></rect></property>
+  <layout class="QVBoxLayout" name="lay">
+   <item>
+    <widget class="QPushButton" name="btnApply">
+     <property name="minimumSize"><size><width>90</width><height>0</height></size></property>
+     <property name="maximumSize"><size><width>90</width><height>16777215</height></size></property>
+     <property name="text"><string>Apply</string></property>
+    </widget>
+   </item>
+   <item>
+    <widget class="QLabel" name="lblNote">
+     <property name="text"><string>Note</string></property>
+    </widget>
+   </item>
+  </layout>
+ </widget>
+</ui>
+)";
+
+// The check runs once the typing pauses; the test waits for that moment.
+bool FitChecked(const TfrFormView* view) {
+    return QTest::qWaitFor([view] { return !view->FitCheckPending(); }, 5000);
+}
+
+// Whether the picture in the panel is red where the form's point `at` is.
+bool RedAt(const TfrFormView* view, QPoint at) {
+    const QImage picture = view->findChild<QLabel*>("imgForm")->pixmap().toImage();
+    if (picture.isNull() || !view->Form())
+        return false;
+    const double scale = double(picture.width()) / view->Form()->width();
+    const QColor c = picture.pixelColor(int(at.x() * scale), int(at.y() * scale));
+    return c.red() > 200 && c.green() < 80 && c.blue() < 80;
+}
+
+} // namespace
+
+// German runs longer than the model's English: the fixed-width button is
+// marked in German only, and a shorter text typed in takes the mark away.
+TEST_F(MainWork, TheFormInViewMarksTheSelectedTextThatDoesNotFit) {
+    const std::string head = "<SYSTEM>\r  <ENCODING>UTF8</ENCODING>\r</SYSTEM>\r";
+    Dir.Write("prog/fFit.ui", kFitForm);
+    Dir.Write("prog/lang/DEU.lng",
+              head + "<fFit>\r  <btnApply>\r    <text>Übernehmen und Fenster schließen</text>\r"
+                     "  </btnApply>\r  <lblNote>\r    <text>Notiz</text>\r  </lblNote>\r"
+                     "</fFit>\r");
+    Dir.Write("prog/lang/ENU.lng",
+              head + "<fFit>\r  <btnApply>\r    <text>Apply</text>\r  </btnApply>\r"
+                     "  <lblNote>\r    <text>Note</text>\r  </lblNote>\r</fFit>\r");
+    TfMain w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.OpenWorkingFolder(Dir.File("prog/lang"));
+    TfrFormView* view = w.FormView();
+    ASSERT_TRUE(view->isVisible());
+    auto* line = view->findChild<QLabel*>("lblFormFit");
+    ASSERT_NE(line, nullptr);
+
+    // German (the first ticked): the button's frame is red, the line says
+    // by how much; the label beside it fits and shows nothing.
+    w.Browser()->SelectVar("fFit_btnApply_text");
+    ASSERT_TRUE(FitChecked(view));
+    ASSERT_TRUE(view->FitMark().isValid());
+    EXPECT_EQ(view->FitMark(), view->Highlight());
+    EXPECT_EQ(view->Highlight().width(), 90);
+    EXPECT_TRUE(line->isVisibleTo(view));
+    EXPECT_TRUE(line->text().contains(QString::fromUtf8("нужно ещё ")))
+        << line->text().toStdString();
+    EXPECT_TRUE(RedAt(view, view->FitMark().topLeft() + QPoint(1, view->FitMark().height() / 2)));
+    // The form shown keeps the designed width of its button.
+    EXPECT_EQ(view->Form()->findChild<QPushButton*>("btnApply")->width(), 90);
+
+    w.Browser()->SelectVar("fFit_lblNote_text");
+    ASSERT_TRUE(FitChecked(view));
+    EXPECT_FALSE(view->FitMark().isValid());
+    EXPECT_FALSE(line->isVisibleTo(view));
+
+    // The model language: nothing marked.
+    w.Browser()->SelectVar("fFit_btnApply_text");
+    w.VarMemo()->FocusPack(1);
+    ASSERT_TRUE(FitChecked(view));
+    EXPECT_EQ(view->Form()->findChild<QPushButton*>("btnApply")->text(), "Apply");
+    EXPECT_FALSE(view->FitMark().isValid());
+    EXPECT_FALSE(line->isVisibleTo(view));
+    EXPECT_FALSE(
+        RedAt(view, view->Highlight().topLeft() + QPoint(1, view->Highlight().height() / 2)));
+
+    // Back in German, a shorter text typed in fits: the mark goes; the typing
+    // stays in the editor all along.
+    w.VarMemo()->FocusPack(0);
+    ASSERT_TRUE(FitChecked(view));
+    ASSERT_TRUE(view->FitMark().isValid());
+    QWidget* memo = w.VarMemo()->Editor(0)->Memo();
+    ASSERT_EQ(QApplication::focusWidget(), memo);
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(memo, "Gut");
+    ASSERT_TRUE(FitChecked(view));
+    EXPECT_FALSE(view->FitMark().isValid());
+    EXPECT_FALSE(line->isVisibleTo(view));
+    EXPECT_EQ(QApplication::focusWidget(), memo);
+    // Longer again: marked again, and the keys typed after the check still
+    // land in the editor.
+    QTest::keyClicks(memo, " und Fenster schließen");
+    ASSERT_TRUE(FitChecked(view));
+    EXPECT_TRUE(view->FitMark().isValid());
+    QTest::keyClicks(memo, "!");
+    auto text = [&w] {
+        return static_cast<TXMLTreeItem*>(
+                   w.LangPacks()->Set().GetPack(0)->GetItem_F("fFit_btnApply_text"))
+            ->GetText();
+    };
+    EXPECT_EQ(text(), u"Gut und Fenster schließen!");
+    EXPECT_EQ(view->Form()->findChild<QPushButton*>("btnApply")->text().toStdU16String(), text());
+    w.LangPacks()->Set().SetPacksModified(false);
+}
