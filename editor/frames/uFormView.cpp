@@ -76,16 +76,25 @@ std::unique_ptr<QWidget> LoadUi(const QString& file) {
     return form;
 }
 
-// The object a variable's path leads to in the form, and the widget that
-// shows it (an action or an item is shown by the widget that holds it);
-// null when the path leads nowhere or to the form itself.
-QWidget* WidgetOf(QWidget* form, const std::string& path, QObject** object = nullptr) {
+// What a variable's path leads to in the form: the widget that shows it (an
+// action or an item is shown by the widget that holds it), the object itself
+// (an action, a widget) and the item's index (a tab, a combo box item,
+// a column; else -1). Null when the path leads nowhere or to the form itself.
+struct TTarget {
+    QObject* Object = nullptr;
+    int Item = -1;
+};
+
+QWidget* WidgetOf(QWidget* form, const std::string& path, TTarget* target = nullptr) {
     QWidget* widget = nullptr;
     try {
         const TResolvedProp r =
             ResolvePropPath(Split(path), host::THostObject(form), true, nullptr);
-        if (object)
-            *object = r.Object.Object();
+        if (target) {
+            target->Object = r.Object.Object();
+            target->Item =
+                r.Object.Kind() == host::THostObject::TKind::Item ? r.Object.Index() : -1;
+        }
         for (host::THostObject o = r.Object; !o.IsNull() && !widget; o = PathParent(o))
             widget = qobject_cast<QWidget*>(o.Object());
     } catch (const std::exception&) {
@@ -449,8 +458,8 @@ void TfrFormView::CheckFit() {
     for (const auto& path : FFitEdited)
         ApplyVariable(FFitForm.get(), path);
     FFitEdited.clear();
-    QObject* object = nullptr;
-    QWidget* widget = WidgetOf(FFitForm.get(), FPath, &object);
+    TTarget target;
+    QWidget* widget = WidgetOf(FFitForm.get(), FPath, &target);
     if (!widget)
         return;
     BringForward(FFitForm.get(), widget);
@@ -460,8 +469,10 @@ void TfrFormView::CheckFit() {
     FFitMark = {};
     QString line;
     for (const auto& problem : problems) {
-        if (problem.Subject == FFitForm.get() ||
-            (problem.Subject != object && problem.Subject != widget))
+        // The selected action, or the selected widget or item of a widget.
+        const bool mine = (problem.Subject == target.Object || problem.Subject == widget) &&
+                          problem.Item == target.Item;
+        if (!mine || problem.Subject == FFitForm.get())
             continue;
         FFitMark = problem.Area.isEmpty() ? FHighlight : problem.Area;
         if (problem.Need > problem.Has)

@@ -504,13 +504,34 @@ TEST_F(MainWork, TheFormInViewShowsTheLanguageWorkedOnAndFollowsTyping) {
 
 namespace {
 
-// A dialog whose button keeps its designed width whatever its text.
+// A dialog whose button, tab widget and combo box keep their designed widths
+// whatever their texts.
 const char* const kFitForm = R"(<?xml version="1.0" encoding="UTF-8"?>
 <ui version="4.0">
  <class>fFit</class>
  <widget class="QDialog" name="fFit">
-  <property name="geometry"><rect><x>0</x><y>0</y><width>260</width><height>90</height></rect></property>
+  <property name="geometry"><rect><x>0</x><y>0</y><width>300</width><height>220</height></rect></property>
   <layout class="QVBoxLayout" name="lay">
+   <item>
+    <widget class="QTabWidget" name="tabs">
+     <property name="minimumSize"><size><width>200</width><height>80</height></size></property>
+     <property name="maximumSize"><size><width>200</width><height>16777215</height></size></property>
+     <widget class="QWidget" name="tabOne">
+      <attribute name="title"><string>One</string></attribute>
+     </widget>
+     <widget class="QWidget" name="tabTwo">
+      <attribute name="title"><string>Two</string></attribute>
+     </widget>
+    </widget>
+   </item>
+   <item>
+    <widget class="QComboBox" name="cbxKind">
+     <property name="minimumSize"><size><width>110</width><height>0</height></size></property>
+     <property name="maximumSize"><size><width>110</width><height>16777215</height></size></property>
+     <item><property name="text"><string>Private</string></property></item>
+     <item><property name="text"><string>Company</string></property></item>
+    </widget>
+   </item>
    <item>
     <widget class="QPushButton" name="btnApply">
      <property name="minimumSize"><size><width>90</width><height>0</height></size></property>
@@ -551,9 +572,15 @@ TEST_F(MainWork, TheFormInViewMarksTheSelectedTextThatDoesNotFit) {
     const std::string head = "<SYSTEM>\r  <ENCODING>UTF8</ENCODING>\r</SYSTEM>\r";
     Dir.Write("prog/fFit.ui", kFitForm);
     Dir.Write("prog/lang/DEU.lng",
-              head + "<fFit>\r  <btnApply>\r    <text>Übernehmen und Fenster schließen</text>\r"
-                     "  </btnApply>\r  <lblNote>\r    <text>Notiz</text>\r  </lblNote>\r"
-                     "</fFit>\r");
+              head +
+                  "<fFit>\r  <btnApply>\r    <text>Übernehmen und Fenster schließen</text>\r"
+                  "  </btnApply>\r  <lblNote>\r    <text>Notiz</text>\r  </lblNote>\r"
+                  "  <tabs>\r    <Tabs>\r      <0>\r        <text>Eins</text>\r      </0>\r"
+                  "      <1>\r        <text>Zweite Registerkarte mit viel zu langem Titel</text>\r"
+                  "      </1>\r    </Tabs>\r  </tabs>\r"
+                  "  <cbxKind>\r    <Items>\r      <0>\r        <text>Privat</text>\r      </0>\r"
+                  "      <1>\r        <text>Gesellschaft mit beschränkter Haftung</text>\r"
+                  "      </1>\r    </Items>\r  </cbxKind>\r</fFit>\r");
     Dir.Write("prog/lang/ENU.lng",
               head + "<fFit>\r  <btnApply>\r    <text>Apply</text>\r  </btnApply>\r"
                      "  <lblNote>\r    <text>Note</text>\r  </lblNote>\r</fFit>\r");
@@ -580,10 +607,27 @@ TEST_F(MainWork, TheFormInViewMarksTheSelectedTextThatDoesNotFit) {
     // The form shown keeps the designed width of its button.
     EXPECT_EQ(view->Form()->findChild<QPushButton*>("btnApply")->width(), 90);
 
-    w.Browser()->SelectVar("fFit_lblNote_text");
-    ASSERT_TRUE(FitChecked(view));
-    EXPECT_FALSE(view->FitMark().isValid());
-    EXPECT_FALSE(line->isVisibleTo(view));
+    // The item of a widget is marked when it is the one selected: the label
+    // fits, and of the tabs and combo box items only the long second ones
+    // do not.
+    const struct {
+        const char* path;
+        bool marked;
+    } items[] = {{"fFit_lblNote_text", false},
+                 {"fFit_tabs_Tabs_0_text", false},
+                 {"fFit_tabs_Tabs_1_text", true},
+                 {"fFit_cbxKind_Items_0_text", false},
+                 {"fFit_cbxKind_Items_1_text", true}};
+    for (const auto& c : items) {
+        w.Browser()->SelectVar(c.path);
+        ASSERT_TRUE(FitChecked(view)) << c.path;
+        EXPECT_EQ(view->FitMark().isValid(), c.marked) << c.path;
+        EXPECT_EQ(line->isVisibleTo(view), c.marked) << c.path;
+        // The mark lies within the widget outlined.
+        if (c.marked) {
+            EXPECT_TRUE(view->Highlight().contains(view->FitMark())) << c.path;
+        }
+    }
 
     // The model language: nothing marked.
     w.Browser()->SelectVar("fFit_btnApply_text");

@@ -106,14 +106,14 @@ public:
     /// One problem for each path: a widget outside the pages is met again
     /// while each page is shown.
     void Report(const QString& path, const QString& message, QRect area, const QObject* subject,
-                TRoom room) {
+                TRoom room, int item = -1) {
         if (!FSeen.insert(path).second)
             return;
-        FOut.push_back(
-            {path, message, FVisible ? area : QRect(), subject, room.Need, room.Has, room.Height});
+        FOut.push_back({path, message, FVisible ? area : QRect(), subject, item, room.Need,
+                        room.Has, room.Height});
     }
     void ReportWindow(const QString& message) {
-        FOut.push_back({FForm->objectName(), message, {}, FForm, 0, 0, false});
+        FOut.push_back({FForm->objectName(), message, {}, FForm, -1, 0, 0, false});
     }
 
 private:
@@ -230,7 +230,7 @@ private:
                    Area(g), g, {need, g->width(), false});
     }
 
-    // A tab widget's tab is about its page: the page's title is its text.
+    // A tab widget's tab is an item of the tab widget, a plain bar's of the bar.
     void Tabs(QTabBar* bar, const QString& path, const QTabWidget* pages) {
         const auto hintOf = &TTabBarAccess::tabSizeHint;
         const bool vertical =
@@ -246,9 +246,10 @@ private:
             const QString tabPath = path + QStringLiteral(".tab ") + QString::number(i);
             const QRect area = Area(bar, r & bar->rect());
             const QRect barArea = Area(bar);
-            const QObject* subject = pages ? static_cast<QObject*>(pages->widget(i)) : bar;
+            const QObject* subject = pages ? static_cast<const QObject*>(pages) : bar;
             if (need > has) {
-                Report(tabPath, Needs(need, has, "the tab"), area, subject, {need, has, vertical});
+                Report(tabPath, Needs(need, has, "the tab"), area, subject, {need, has, vertical},
+                       i);
             } else if (!bar->rect().contains(r)) {
                 const int barNeed = vertical ? bar->sizeHint().height() : bar->sizeHint().width();
                 const int barHas = vertical ? bar->height() : bar->width();
@@ -257,7 +258,7 @@ private:
                                       "lies behind its scroll buttons")
                            .arg(barNeed)
                            .arg(barHas),
-                       barArea, subject, {barNeed, barHas, vertical});
+                       barArea, subject, {barNeed, barHas, vertical}, i);
             }
         }
     }
@@ -277,7 +278,7 @@ private:
                        Needs(need, has, "the header section"),
                        Area(h->viewport(),
                             QRect(h->sectionViewportPosition(section), 0, has, h->height())),
-                       view, {need, has, false});
+                       view, {need, has, false}, section);
         }
     }
 
@@ -296,7 +297,7 @@ private:
             if (need > c->width())
                 Report(Path(c) + QStringLiteral(".item ") + QString::number(i),
                        Needs(need, c->width(), "the combo box"), Area(c), c,
-                       {need, c->width(), false});
+                       {need, c->width(), false}, i);
         }
     }
 

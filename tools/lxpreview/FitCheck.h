@@ -23,9 +23,11 @@ struct TFitProblem {
     /// Where to mark it in a picture of the form; empty when it cannot be
     /// seen there (a hidden tab page, an action in a tool bar's overflow).
     QRect Area;
-    /// What the problem is about: the widget, the page of a tab widget whose
-    /// tab it is, the action left out of a tool bar, or the form itself.
+    /// What the problem is about: the widget, the action left out of a tool
+    /// bar, or the form itself; and the item of the widget (a tab, a combo
+    /// box item, a header section by its logical index), -1 for none.
     const QObject* Subject = nullptr;
+    int Item = -1;
     /// The room the text needs and has, in pixels of width (of height when
     /// `Height`); both 0 when the problem is no shortage of pixels.
     int Need = 0, Has = 0;
