@@ -12,6 +12,7 @@
 #include "runtime/host/uHostUI.h"
 #include "runtime/uResourceString.h"
 
+#include <QAction>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -95,6 +97,15 @@ QWidget* WidgetOf(QWidget* form, const std::string& path, TTarget* target = null
             target->Item =
                 r.Object.Kind() == host::THostObject::TKind::Item ? r.Object.Index() : -1;
         }
+        // An action is shown by its tool bar's button, or by the tool bar
+        // when the button has no room there.
+        if (auto* action = qobject_cast<QAction*>(r.Object.Object()))
+            for (QObject* o : action->associatedObjects())
+                if (auto* bar = qobject_cast<QToolBar*>(o); bar && !bar->isHidden()) {
+                    QWidget* button = bar->widgetForAction(action);
+                    widget = button && !button->isHidden() ? button : bar;
+                    break;
+                }
         for (host::THostObject o = r.Object; !o.IsNull() && !widget; o = PathParent(o))
             widget = qobject_cast<QWidget*>(o.Object());
     } catch (const std::exception&) {
@@ -367,9 +378,12 @@ void TfrFormView::Outline() {
 // Widgets in layouts have their places once the form was laid out: taking
 // the picture lays it out, so the place is read again after that.
 void TfrFormView::Place() {
-    FHighlight = FOutlined && FForm
-                     ? QRect(FOutlined->mapTo(FForm.get(), QPoint(0, 0)), FOutlined->size())
-                     : QRect();
+    QWidget* shown = FOutlined;
+    // A tool bar button without room is hidden: its bar is outlined instead.
+    if (shown && shown->isHidden() && qobject_cast<QToolBar*>(shown->parentWidget()))
+        shown = shown->parentWidget();
+    FHighlight =
+        shown && FForm ? QRect(shown->mapTo(FForm.get(), QPoint(0, 0)), shown->size()) : QRect();
 }
 
 void TfrFormView::Render() {

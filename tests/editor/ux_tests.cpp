@@ -549,6 +549,25 @@ const char* const kFitForm = R"(<?xml version="1.0" encoding="UTF-8"?>
 </ui>
 )";
 
+// A window whose tool bar has room for short actions only.
+const char* const kFitBar = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>fBar</class>
+ <widget class="QMainWindow" name="fBar">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>220</width><height>120</height></rect></property>
+  <widget class="QWidget" name="central"/>
+  <widget class="QToolBar" name="toolBar">
+   <attribute name="toolBarArea"><enum>TopToolBarArea</enum></attribute>
+   <attribute name="toolBarBreak"><bool>false</bool></attribute>
+   <addaction name="actOne"/>
+   <addaction name="actTwo"/>
+  </widget>
+  <action name="actOne"><property name="text"><string>One</string></property></action>
+  <action name="actTwo"><property name="text"><string>Two</string></property></action>
+ </widget>
+</ui>
+)";
+
 // The check runs once the typing pauses; the test waits for that moment.
 bool FitChecked(const TfrFormView* view) {
     return QTest::qWaitFor([view] { return !view->FitCheckPending(); }, 5000);
@@ -571,6 +590,7 @@ bool RedAt(const TfrFormView* view, QPoint at) {
 TEST_F(MainWork, TheFormInViewMarksTheSelectedTextThatDoesNotFit) {
     const std::string head = "<SYSTEM>\r  <ENCODING>UTF8</ENCODING>\r</SYSTEM>\r";
     Dir.Write("prog/fFit.ui", kFitForm);
+    Dir.Write("prog/fBar.ui", kFitBar);
     Dir.Write("prog/lang/DEU.lng",
               head +
                   "<fFit>\r  <btnApply>\r    <text>Übernehmen und Fenster schließen</text>\r"
@@ -580,7 +600,10 @@ TEST_F(MainWork, TheFormInViewMarksTheSelectedTextThatDoesNotFit) {
                   "      </1>\r    </Tabs>\r  </tabs>\r"
                   "  <cbxKind>\r    <Items>\r      <0>\r        <text>Privat</text>\r      </0>\r"
                   "      <1>\r        <text>Gesellschaft mit beschränkter Haftung</text>\r"
-                  "      </1>\r    </Items>\r  </cbxKind>\r</fFit>\r");
+                  "      </1>\r    </Items>\r  </cbxKind>\r</fFit>\r"
+                  "<fBar>\r  <actOne>\r    <text>Eins</text>\r  </actOne>\r  <actTwo>\r"
+                  "    <text>Zweite Aktion mit einem viel zu langen Text</text>\r  </actTwo>\r"
+                  "</fBar>\r");
     Dir.Write("prog/lang/ENU.lng",
               head + "<fFit>\r  <btnApply>\r    <text>Apply</text>\r  </btnApply>\r"
                      "  <lblNote>\r    <text>Note</text>\r  </lblNote>\r</fFit>\r");
@@ -608,16 +631,15 @@ TEST_F(MainWork, TheFormInViewMarksTheSelectedTextThatDoesNotFit) {
     EXPECT_EQ(view->Form()->findChild<QPushButton*>("btnApply")->width(), 90);
 
     // The item of a widget is marked when it is the one selected: the label
-    // fits, and of the tabs and combo box items only the long second ones
-    // do not.
+    // fits, and of the tabs, combo box items and tool bar actions only the
+    // long second ones do not.
     const struct {
         const char* path;
         bool marked;
-    } items[] = {{"fFit_lblNote_text", false},
-                 {"fFit_tabs_Tabs_0_text", false},
-                 {"fFit_tabs_Tabs_1_text", true},
-                 {"fFit_cbxKind_Items_0_text", false},
-                 {"fFit_cbxKind_Items_1_text", true}};
+    } items[] = {{"fFit_lblNote_text", false},        {"fFit_tabs_Tabs_0_text", false},
+                 {"fFit_tabs_Tabs_1_text", true},     {"fFit_cbxKind_Items_0_text", false},
+                 {"fFit_cbxKind_Items_1_text", true}, {"fBar_actOne_text", false},
+                 {"fBar_actTwo_text", true}};
     for (const auto& c : items) {
         w.Browser()->SelectVar(c.path);
         ASSERT_TRUE(FitChecked(view)) << c.path;
