@@ -5,8 +5,9 @@
 // the selected variable, in the language being worked on, with the widget
 // outlined, and follows the translator's typing. When the widget's text does
 // not fit there in that language, a red frame marks it and a line under the
-// picture says by how much: a copy of the form, never shown and never touched
-// while the translator types, is checked a moment after the last change.
+// picture says by how much: a copy of the form, laid out off screen and never
+// touched while the translator types, is checked a moment after the last
+// change, so neither the form shown nor the typing is disturbed.
 //
 // Forms are found through an index of their names built once per folder, so
 // selecting a variable costs a lookup; the form is loaded when another form or
