@@ -333,5 +333,8 @@ sFormNone	The variable belongs to no form
 sFormBroken	The form %s does not load
 sFormFolderButton	Forms Folder...
 sFormFolderCaption	The folder of the program's forms (.ui)
+sFormFitWidth	The text does not fit: it needs %s px more width
+sFormFitHeight	The text does not fit: it needs %s px more height
+sFormFitToolBar	The action does not fit in the tool bar: it is only in the bar's menu
 TABLE
 lxpack check RUS.lng ENU.lng

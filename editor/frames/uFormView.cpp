@@ -1,5 +1,6 @@
 #include "uFormView.h"
 
+#include "FitCheck.h"
 #include "UiLoader.h"
 #include "UiTexts.h"
 #include "editor/uPathSeparator.h"
@@ -11,6 +12,7 @@
 #include "runtime/host/uHostUI.h"
 #include "runtime/uResourceString.h"
 
+#include <QAction>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -21,9 +23,12 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <filesystem>
 
 namespace lx::editor {
@@ -34,6 +39,10 @@ LX_RESOURCESTRING(sFormNone, "Переменная не принадлежит �
 LX_RESOURCESTRING(sFormBroken, "Форма %s не загружается");
 LX_RESOURCESTRING(sFormFolderButton, "Папка форм...");
 LX_RESOURCESTRING(sFormFolderCaption, "Папка с формами программы (.ui)");
+LX_RESOURCESTRING(sFormFitWidth, "Текст не помещается: нужно ещё %s пикс. в ширину");
+LX_RESOURCESTRING(sFormFitHeight, "Текст не помещается: нужно ещё %s пикс. в высоту");
+LX_RESOURCESTRING(sFormFitToolBar,
+                  "Действие не помещается в панель инструментов: оно только в её меню");
 
 namespace {
 
@@ -47,6 +56,76 @@ bool FolderHasForms(const std::string& folder) {
 
 std::vector<std::string> Split(const std::string& path) {
     return TTree::SplitPath(path, '_');
+}
+
+// How long the fit check waits after a selection or a keystroke: typing on
+// goes unchecked until a pause.
+constexpr int kFitDelayMs = 150;
+
+// A form as the program's Designer file makes it, never shown on screen, at
+// its designed size (or the size its contents ask for when none is stored).
+std::unique_ptr<QWidget> LoadUi(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return nullptr;
+    lxpreview::TLoader loader(QFileInfo(file).absolutePath(), false);
+    std::unique_ptr<QWidget> form(loader.load(&f));
+    if (!form)
+        return nullptr;
+    form->setAttribute(Qt::WA_DontShowOnScreen);
+    if (form->size().isEmpty() || !form->testAttribute(Qt::WA_Resized))
+        form->adjustSize();
+    return form;
+}
+
+// What a variable's path leads to in the form: the widget that shows it (an
+// action or an item is shown by the widget that holds it), the object itself
+// (an action, a widget) and the item's index (a tab, a combo box item,
+// a column; else -1). Null when the path leads nowhere or to the form itself.
+struct TTarget {
+    QObject* Object = nullptr;
+    int Item = -1;
+};
+
+QWidget* WidgetOf(QWidget* form, const std::string& path, TTarget* target = nullptr) {
+    QWidget* widget = nullptr;
+    try {
+        const TResolvedProp r =
+            ResolvePropPath(Split(path), host::THostObject(form), true, nullptr);
+        if (target) {
+            target->Object = r.Object.Object();
+            target->Item =
+                r.Object.Kind() == host::THostObject::TKind::Item ? r.Object.Index() : -1;
+        }
+        // An action is shown by its tool bar's button, or by the tool bar
+        // when the button has no room there.
+        if (auto* action = qobject_cast<QAction*>(r.Object.Object()))
+            for (QObject* o : action->associatedObjects())
+                if (auto* bar = qobject_cast<QToolBar*>(o); bar && !bar->isHidden()) {
+                    QWidget* button = bar->widgetForAction(action);
+                    widget = button && !button->isHidden() ? button : bar;
+                    break;
+                }
+        for (host::THostObject o = r.Object; !o.IsNull() && !widget; o = PathParent(o))
+            widget = qobject_cast<QWidget*>(o.Object());
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    return widget == form ? nullptr : widget;
+}
+
+// The page that holds the widget comes to the front, in every stack and tab
+// widget above it.
+void BringForward(QWidget* form, QWidget* widget) {
+    for (QWidget* w = widget; w && w != form; w = w->parentWidget()) {
+        QWidget* up = w->parentWidget();
+        if (auto* stack = qobject_cast<QStackedWidget*>(up)) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+                tabs->setCurrentWidget(w);
+            else
+                stack->setCurrentWidget(w);
+        }
+    }
 }
 
 } // namespace
@@ -76,6 +155,15 @@ TfrFormView::TfrFormView(QWidget* parent) : QWidget(parent) {
     FScroll->setWidget(FPicture);
     FScroll->setWidgetResizable(true);
     layout->addWidget(FScroll, 1);
+    FFit = new QLabel(this);
+    FFit->setObjectName(QStringLiteral("lblFormFit"));
+    FFit->setWordWrap(true);
+    FFit->hide();
+    layout->addWidget(FFit);
+    FFitTimer = new QTimer(this);
+    FFitTimer->setSingleShot(true);
+    FFitTimer->setInterval(kFitDelayMs);
+    connect(FFitTimer, &QTimer::timeout, this, [this] { CheckFit(); });
 }
 
 TfrFormView::~TfrFormView() = default;
@@ -85,6 +173,7 @@ void TfrFormView::SetWorkDir(const std::string& folder) {
     FIndexed = false;
     FForm.reset();
     FFormFile.clear();
+    FFitForm.reset();
     Update(); // the variable told before the folder was known shows now
 }
 
@@ -146,8 +235,11 @@ void TfrFormView::SetVarPath(const std::string& path) {
 }
 
 void TfrFormView::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::LanguageChange)
+    if (e->type() == QEvent::LanguageChange) {
         FFolderButton->setText(sFormFolderButton());
+        if (FFit->isVisibleTo(this))
+            ScheduleFit(); // the line is said again in the new language
+    }
     QWidget::changeEvent(e);
 }
 
@@ -159,9 +251,11 @@ void TfrFormView::LanguageChanged() {
 void TfrFormView::TextEdited(int index) {
     if (!FForm || isHidden() || !FLanguage || index != FLanguage())
         return;
-    ApplyVariable(FPath);
+    ApplyVariable(FForm.get(), FPath);
+    FFitEdited.insert(FPath);
     Outline();
     Render();
+    ScheduleFit(); // the mark stays as it is until the typing pauses
 }
 
 void TfrFormView::showEvent(QShowEvent* e) {
@@ -192,6 +286,7 @@ void TfrFormView::Update() {
         FForm.reset();
         FFormFile.clear();
         FHighlight = {};
+        ClearFit();
         FPicture->clear();
         return;
     }
@@ -199,31 +294,26 @@ void TfrFormView::Update() {
     if (file != FFormFile || language != FFormLanguage || !FForm) {
         if (!LoadForm(file)) {
             FNote->setText(FillText(sFormBroken(), {file.toStdString()}));
+            ClearFit();
             FPicture->clear();
             return;
         }
         FFormLanguage = language;
-        ApplyLanguage();
+        ApplyLanguage(FForm.get());
     }
     FNote->setText(QFileInfo(file).fileName());
+    ClearFit(); // another variable, form or language: checked anew
     Outline();
     Render();
+    ScheduleFit();
 }
 
 bool TfrFormView::LoadForm(const QString& file) {
     FForm.reset();
     FFormFile.clear();
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    FForm = LoadUi(file);
+    if (!FForm)
         return false;
-    lxpreview::TLoader loader(QFileInfo(file).absolutePath(), false);
-    std::unique_ptr<QWidget> form(loader.load(&f));
-    if (!form)
-        return false;
-    form->setAttribute(Qt::WA_DontShowOnScreen);
-    if (form->size().isEmpty() || !form->testAttribute(Qt::WA_Resized))
-        form->adjustSize();
-    FForm = std::move(form);
     FFormFile = file;
     return true;
 }
@@ -231,12 +321,12 @@ bool TfrFormView::LoadForm(const QString& file) {
 // Every text the language has for the form goes where its path leads, as the
 // program's own form component would put it; what the language lacks keeps
 // the designed text.
-void TfrFormView::ApplyLanguage() {
+void TfrFormView::ApplyLanguage(QWidget* form) {
     TXMLTreeItem* pack = FPacks && FFormLanguage >= 0 ? FPacks->GetPack(FFormLanguage) : nullptr;
-    if (!pack || !FForm)
+    if (!pack || !form)
         return;
     const TUnderscorePaths sep(pack);
-    TTree* mine = pack->GetItem_F(FForm->objectName().toStdString());
+    TTree* mine = pack->GetItem_F(form->objectName().toStdString());
     if (!mine)
         return;
     std::vector<std::string> leaves;
@@ -246,12 +336,12 @@ void TfrFormView::ApplyLanguage() {
         return true;
     });
     for (const auto& path : leaves)
-        ApplyVariable(path);
+        ApplyVariable(form, path);
 }
 
-void TfrFormView::ApplyVariable(const std::string& path) {
+void TfrFormView::ApplyVariable(QWidget* form, const std::string& path) {
     TXMLTreeItem* pack = FPacks && FFormLanguage >= 0 ? FPacks->GetPack(FFormLanguage) : nullptr;
-    if (!pack || !FForm || path.empty())
+    if (!pack || !form || path.empty())
         return;
     const TXMLTreeItem* item;
     {
@@ -262,7 +352,7 @@ void TfrFormView::ApplyVariable(const std::string& path) {
         return;
     try {
         const TResolvedProp r =
-            ResolvePropPath(Split(path), host::THostObject(FForm.get()), true, nullptr);
+            ResolvePropPath(Split(path), host::THostObject(form), true, nullptr);
         if (!r.IsNull())
             SetPropText(item->GetText(), r.Object, r.PropName);
     } catch (const std::exception&) {
@@ -277,26 +367,10 @@ void TfrFormView::Outline() {
     FOutlined = nullptr;
     if (!FForm || FPath.empty())
         return;
-    QWidget* widget = nullptr;
-    try {
-        const TResolvedProp r =
-            ResolvePropPath(Split(FPath), host::THostObject(FForm.get()), true, nullptr);
-        for (host::THostObject o = r.Object; !o.IsNull() && !widget; o = PathParent(o))
-            widget = qobject_cast<QWidget*>(o.Object());
-    } catch (const std::exception&) {
+    QWidget* widget = WidgetOf(FForm.get(), FPath);
+    if (!widget)
         return;
-    }
-    if (!widget || widget == FForm.get())
-        return;
-    for (QWidget* w = widget; w && w != FForm.get(); w = w->parentWidget()) {
-        QWidget* up = w->parentWidget();
-        if (auto* stack = qobject_cast<QStackedWidget*>(up)) {
-            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
-                tabs->setCurrentWidget(w);
-            else
-                stack->setCurrentWidget(w);
-        }
-    }
+    BringForward(FForm.get(), widget);
     FOutlined = widget;
     Place();
 }
@@ -304,23 +378,42 @@ void TfrFormView::Outline() {
 // Widgets in layouts have their places once the form was laid out: taking
 // the picture lays it out, so the place is read again after that.
 void TfrFormView::Place() {
-    FHighlight = FOutlined && FForm
-                     ? QRect(FOutlined->mapTo(FForm.get(), QPoint(0, 0)), FOutlined->size())
-                     : QRect();
+    QWidget* shown = FOutlined;
+    // A tool bar button without room is hidden: its bar is outlined instead.
+    if (shown && shown->isHidden() && qobject_cast<QToolBar*>(shown->parentWidget()))
+        shown = shown->parentWidget();
+    FHighlight =
+        shown && FForm ? QRect(shown->mapTo(FForm.get(), QPoint(0, 0)), shown->size()) : QRect();
 }
 
-// The form is shown whole, made smaller to the panel's width when wider.
 void TfrFormView::Render() {
     if (!FForm)
         return;
     if (auto* l = FForm->layout())
         l->activate();
-    QPixmap picture = FForm->grab();
+    FShot = FForm->grab();
     Place();
-    if (FHighlight.isValid()) {
+    Paint();
+}
+
+// The form is shown whole, made smaller to the panel's width when wider. The
+// selected variable's widget is outlined in the selection colour; red is kept
+// for a text that does not fit, as lxpreview marks it.
+void TfrFormView::Paint() {
+    if (FShot.isNull())
+        return;
+    QPixmap picture = FShot;
+    {
         QPainter p(&picture);
-        p.setPen(QPen(Qt::red, 3));
-        p.drawRect(FHighlight.adjusted(1, 1, -2, -2));
+        p.setBrush(Qt::NoBrush);
+        if (FHighlight.isValid()) {
+            p.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 3));
+            p.drawRect(FHighlight.adjusted(1, 1, -2, -2));
+        }
+        if (FFitMark.isValid()) {
+            p.setPen(QPen(QColor(255, 0, 0), 2));
+            p.drawRect(FFitMark.adjusted(1, 1, -1, -1));
+        }
     }
     const int room = FScroll->viewport()->width() - 4;
     if (room > 50 && picture.width() > room)
@@ -336,7 +429,76 @@ void TfrFormView::ChooseFolder() {
     FIndexed = false;
     FForm.reset();
     FFormFile.clear();
+    FFitForm.reset();
     Update();
+}
+
+bool TfrFormView::FitCheckPending() const {
+    return FFitTimer->isActive();
+}
+
+void TfrFormView::ClearFit() {
+    FFitTimer->stop();
+    FFitMark = {};
+    FFit->clear();
+    FFit->hide();
+}
+
+void TfrFormView::ScheduleFit() {
+    if (FForm && FOutlined)
+        FFitTimer->start(); // again from now: one check after the last keystroke
+}
+
+// Runs from the timer, never from a keystroke: the copy of the form gets the
+// texts typed since its last check, is laid out at the designed size and
+// checked; the shown form and the translator's focus stay as they are.
+void TfrFormView::CheckFit() {
+    if (!FForm || !FOutlined || !isVisible())
+        return;
+    if (!FFitForm || FFitFile != FFormFile || FFitLanguage != FFormLanguage) {
+        FFitForm = LoadUi(FFormFile);
+        FFitEdited.clear();
+        if (!FFitForm)
+            return;
+        // Never a window of its own to the desktop: it takes no focus and
+        // keeps the program from quitting with its last real window.
+        FFitForm->setAttribute(Qt::WA_ShowWithoutActivating);
+        FFitForm->setAttribute(Qt::WA_QuitOnClose, false);
+        FFitFile = FFormFile;
+        FFitLanguage = FFormLanguage;
+        FFitDesigned = FFitForm->size();
+        ApplyLanguage(FFitForm.get());
+    }
+    for (const auto& path : FFitEdited)
+        ApplyVariable(FFitForm.get(), path);
+    FFitEdited.clear();
+    TTarget target;
+    QWidget* widget = WidgetOf(FFitForm.get(), FPath, &target);
+    if (!widget)
+        return;
+    BringForward(FFitForm.get(), widget);
+    const auto problems = lxpreview::CheckFit(FFitForm.get(), FFitDesigned, QSize(INT_MAX, INT_MAX),
+                                              lxpreview::TSettle::FormOnly);
+    FFitForm->hide();
+    FFitMark = {};
+    QString line;
+    for (const auto& problem : problems) {
+        // The selected action, or the selected widget or item of a widget.
+        const bool mine = (problem.Subject == target.Object || problem.Subject == widget) &&
+                          problem.Item == target.Item;
+        if (!mine || problem.Subject == FFitForm.get())
+            continue;
+        FFitMark = problem.Area.isEmpty() ? FHighlight : problem.Area;
+        if (problem.Need > problem.Has)
+            line = FillText(problem.Height ? sFormFitHeight() : sFormFitWidth(),
+                            {std::to_string(problem.Need - problem.Has)});
+        else
+            line = sFormFitToolBar();
+        break;
+    }
+    FFit->setText(line);
+    FFit->setVisible(!line.isEmpty());
+    Paint();
 }
 
 } // namespace lx::editor

@@ -3,7 +3,11 @@
 // working folder (or its parent, where packs sit in a lang/ folder beside the
 // sources, or in the folder chosen here), the panel shows the form that holds
 // the selected variable, in the language being worked on, with the widget
-// outlined, and follows the translator's typing.
+// outlined, and follows the translator's typing. When the widget's text does
+// not fit there in that language, a red frame marks it and a line under the
+// picture says by how much: a copy of the form, laid out off screen and never
+// touched while the translator types, is checked a moment after the last
+// change, so neither the form shown nor the typing is disturbed.
 //
 // Forms are found through an index of their names built once per folder, so
 // selecting a variable costs a lookup; the form is loaded when another form or
@@ -11,17 +15,21 @@
 
 #include "editor/uTypes.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 
 class QLabel;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 
 namespace lx::editor {
@@ -55,6 +63,11 @@ public:
     QWidget* Form() const { return FForm.get(); }
     const QString& FormFile() const { return FFormFile; }
     QRect Highlight() const { return FHighlight; }
+    /// The red frame of a text that does not fit, in the form's coordinates;
+    /// empty when the selected variable's text fits (or is not checked yet).
+    QRect FitMark() const { return FFitMark; }
+    /// Whether a fit check waits for its moment.
+    bool FitCheckPending() const;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -68,12 +81,16 @@ private:
     QString FormFileOf(const std::string& path);
     void Update();
     bool LoadForm(const QString& file);
-    void ApplyLanguage();
-    void ApplyVariable(const std::string& path);
+    void ApplyLanguage(QWidget* form);
+    void ApplyVariable(QWidget* form, const std::string& path);
     void Outline();
     void Place();
     void Render();
+    void Paint();
     void ChooseFolder();
+    void ClearFit();
+    void ScheduleFit();
+    void CheckFit();
 
     ILangPack* FPacks = nullptr;
     std::function<int()> FLanguage;
@@ -88,10 +105,22 @@ private:
     int FFormLanguage = -1;
     QRect FHighlight;
     QPointer<QWidget> FOutlined;
+    // The form as drawn, before the marks and the fitting to the panel.
+    QPixmap FShot;
+    // The copy the fit check lays out: made from FFitFile in FFitLanguage at
+    // FFitDesigned; FFitEdited are the variables typed since it was checked.
+    std::unique_ptr<QWidget> FFitForm;
+    QString FFitFile;
+    int FFitLanguage = -1;
+    QSize FFitDesigned;
+    std::set<std::string> FFitEdited;
+    QRect FFitMark;
+    QTimer* FFitTimer;
     QLabel* FNote;
     QToolButton* FFolderButton;
     QScrollArea* FScroll;
     QLabel* FPicture;
+    QLabel* FFit;
 };
 
 } // namespace lx::editor

@@ -501,3 +501,191 @@ TEST_F(MainWork, TheFormInViewShowsTheLanguageWorkedOnAndFollowsTyping) {
     EXPECT_EQ(button()->text().toStdU16String(), typed);
     w.LangPacks()->Set().SetPacksModified(false);
 }
+
+namespace {
+
+// A dialog whose button, tab widget and combo box keep their designed widths
+// whatever their texts.
+const char* const kFitForm = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>fFit</class>
+ <widget class="QDialog" name="fFit">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>300</width><height>220</height></rect></property>
+  <layout class="QVBoxLayout" name="lay">
+   <item>
+    <widget class="QTabWidget" name="tabs">
+     <property name="minimumSize"><size><width>200</width><height>80</height></size></property>
+     <property name="maximumSize"><size><width>200</width><height>16777215</height></size></property>
+     <widget class="QWidget" name="tabOne">
+      <attribute name="title"><string>One</string></attribute>
+     </widget>
+     <widget class="QWidget" name="tabTwo">
+      <attribute name="title"><string>Two</string></attribute>
+     </widget>
+    </widget>
+   </item>
+   <item>
+    <widget class="QComboBox" name="cbxKind">
+     <property name="minimumSize"><size><width>110</width><height>0</height></size></property>
+     <property name="maximumSize"><size><width>110</width><height>16777215</height></size></property>
+     <item><property name="text"><string>Private</string></property></item>
+     <item><property name="text"><string>Company</string></property></item>
+    </widget>
+   </item>
+   <item>
+    <widget class="QPushButton" name="btnApply">
+     <property name="minimumSize"><size><width>90</width><height>0</height></size></property>
+     <property name="maximumSize"><size><width>90</width><height>16777215</height></size></property>
+     <property name="text"><string>Apply</string></property>
+    </widget>
+   </item>
+   <item>
+    <widget class="QLabel" name="lblNote">
+     <property name="text"><string>Note</string></property>
+    </widget>
+   </item>
+  </layout>
+ </widget>
+</ui>
+)";
+
+// A window whose tool bar has room for short actions only.
+const char* const kFitBar = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>fBar</class>
+ <widget class="QMainWindow" name="fBar">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>220</width><height>120</height></rect></property>
+  <widget class="QWidget" name="central"/>
+  <widget class="QToolBar" name="toolBar">
+   <attribute name="toolBarArea"><enum>TopToolBarArea</enum></attribute>
+   <attribute name="toolBarBreak"><bool>false</bool></attribute>
+   <addaction name="actOne"/>
+   <addaction name="actTwo"/>
+  </widget>
+  <action name="actOne"><property name="text"><string>One</string></property></action>
+  <action name="actTwo"><property name="text"><string>Two</string></property></action>
+ </widget>
+</ui>
+)";
+
+// The check runs once the typing pauses; the test waits for that moment.
+bool FitChecked(const TfrFormView* view) {
+    return QTest::qWaitFor([view] { return !view->FitCheckPending(); }, 5000);
+}
+
+// Whether the picture in the panel is red where the form's point `at` is.
+bool RedAt(const TfrFormView* view, QPoint at) {
+    const QImage picture = view->findChild<QLabel*>("imgForm")->pixmap().toImage();
+    if (picture.isNull() || !view->Form())
+        return false;
+    const double scale = double(picture.width()) / view->Form()->width();
+    const QColor c = picture.pixelColor(int(at.x() * scale), int(at.y() * scale));
+    return c.red() > 200 && c.green() < 80 && c.blue() < 80;
+}
+
+} // namespace
+
+// German runs longer than the model's English: the fixed-width button is
+// marked in German only, and a shorter text typed in takes the mark away.
+TEST_F(MainWork, TheFormInViewMarksTheSelectedTextThatDoesNotFit) {
+    const std::string head = "<SYSTEM>\r  <ENCODING>UTF8</ENCODING>\r</SYSTEM>\r";
+    Dir.Write("prog/fFit.ui", kFitForm);
+    Dir.Write("prog/fBar.ui", kFitBar);
+    Dir.Write("prog/lang/DEU.lng",
+              head +
+                  "<fFit>\r  <btnApply>\r    <text>Übernehmen und Fenster schließen</text>\r"
+                  "  </btnApply>\r  <lblNote>\r    <text>Notiz</text>\r  </lblNote>\r"
+                  "  <tabs>\r    <Tabs>\r      <0>\r        <text>Eins</text>\r      </0>\r"
+                  "      <1>\r        <text>Zweite Registerkarte mit viel zu langem Titel</text>\r"
+                  "      </1>\r    </Tabs>\r  </tabs>\r"
+                  "  <cbxKind>\r    <Items>\r      <0>\r        <text>Privat</text>\r      </0>\r"
+                  "      <1>\r        <text>Gesellschaft mit beschränkter Haftung</text>\r"
+                  "      </1>\r    </Items>\r  </cbxKind>\r</fFit>\r"
+                  "<fBar>\r  <actOne>\r    <text>Eins</text>\r  </actOne>\r  <actTwo>\r"
+                  "    <text>Zweite Aktion mit einem viel zu langen Text</text>\r  </actTwo>\r"
+                  "</fBar>\r");
+    Dir.Write("prog/lang/ENU.lng",
+              head + "<fFit>\r  <btnApply>\r    <text>Apply</text>\r  </btnApply>\r"
+                     "  <lblNote>\r    <text>Note</text>\r  </lblNote>\r</fFit>\r");
+    TfMain w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.OpenWorkingFolder(Dir.File("prog/lang"));
+    TfrFormView* view = w.FormView();
+    ASSERT_TRUE(view->isVisible());
+    auto* line = view->findChild<QLabel*>("lblFormFit");
+    ASSERT_NE(line, nullptr);
+
+    // German (the first ticked): the button's frame is red, the line says
+    // by how much; the label beside it fits and shows nothing.
+    w.Browser()->SelectVar("fFit_btnApply_text");
+    ASSERT_TRUE(FitChecked(view));
+    ASSERT_TRUE(view->FitMark().isValid());
+    EXPECT_EQ(view->FitMark(), view->Highlight());
+    EXPECT_EQ(view->Highlight().width(), 90);
+    EXPECT_TRUE(line->isVisibleTo(view));
+    EXPECT_TRUE(line->text().contains(QString::fromUtf8("нужно ещё ")))
+        << line->text().toStdString();
+    EXPECT_TRUE(RedAt(view, view->FitMark().topLeft() + QPoint(1, view->FitMark().height() / 2)));
+    // The form shown keeps the designed width of its button.
+    EXPECT_EQ(view->Form()->findChild<QPushButton*>("btnApply")->width(), 90);
+
+    // The item of a widget is marked when it is the one selected: the label
+    // fits, and of the tabs, combo box items and tool bar actions only the
+    // long second ones do not.
+    const struct {
+        const char* path;
+        bool marked;
+    } items[] = {{"fFit_lblNote_text", false},        {"fFit_tabs_Tabs_0_text", false},
+                 {"fFit_tabs_Tabs_1_text", true},     {"fFit_cbxKind_Items_0_text", false},
+                 {"fFit_cbxKind_Items_1_text", true}, {"fBar_actOne_text", false},
+                 {"fBar_actTwo_text", true}};
+    for (const auto& c : items) {
+        w.Browser()->SelectVar(c.path);
+        ASSERT_TRUE(FitChecked(view)) << c.path;
+        EXPECT_EQ(view->FitMark().isValid(), c.marked) << c.path;
+        EXPECT_EQ(line->isVisibleTo(view), c.marked) << c.path;
+        // The mark lies within the widget outlined.
+        if (c.marked) {
+            EXPECT_TRUE(view->Highlight().contains(view->FitMark())) << c.path;
+        }
+    }
+
+    // The model language: nothing marked.
+    w.Browser()->SelectVar("fFit_btnApply_text");
+    w.VarMemo()->FocusPack(1);
+    ASSERT_TRUE(FitChecked(view));
+    EXPECT_EQ(view->Form()->findChild<QPushButton*>("btnApply")->text(), "Apply");
+    EXPECT_FALSE(view->FitMark().isValid());
+    EXPECT_FALSE(line->isVisibleTo(view));
+    EXPECT_FALSE(
+        RedAt(view, view->Highlight().topLeft() + QPoint(1, view->Highlight().height() / 2)));
+
+    // Back in German, a shorter text typed in fits: the mark goes; the typing
+    // stays in the editor all along.
+    w.VarMemo()->FocusPack(0);
+    ASSERT_TRUE(FitChecked(view));
+    ASSERT_TRUE(view->FitMark().isValid());
+    QWidget* memo = w.VarMemo()->Editor(0)->Memo();
+    ASSERT_EQ(QApplication::focusWidget(), memo);
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(memo, "Gut");
+    ASSERT_TRUE(FitChecked(view));
+    EXPECT_FALSE(view->FitMark().isValid());
+    EXPECT_FALSE(line->isVisibleTo(view));
+    EXPECT_EQ(QApplication::focusWidget(), memo);
+    // Longer again: marked again, and the keys typed after the check still
+    // land in the editor.
+    QTest::keyClicks(memo, " und Fenster schließen");
+    ASSERT_TRUE(FitChecked(view));
+    EXPECT_TRUE(view->FitMark().isValid());
+    QTest::keyClicks(memo, "!");
+    auto text = [&w] {
+        return static_cast<TXMLTreeItem*>(
+                   w.LangPacks()->Set().GetPack(0)->GetItem_F("fFit_btnApply_text"))
+            ->GetText();
+    };
+    EXPECT_EQ(text(), u"Gut und Fenster schließen!");
+    EXPECT_EQ(view->Form()->findChild<QPushButton*>("btnApply")->text().toStdU16String(), text());
+    w.LangPacks()->Set().SetPacksModified(false);
+}

@@ -34,10 +34,16 @@ struct TTabBarAccess : QTabBar {
     using QTabBar::tabSizeHint;
 };
 
-void Settle() {
+void Settle(QWidget* form, TSettle settle) {
     for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        if (settle == TSettle::All) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            continue;
+        }
+        QCoreApplication::sendPostedEvents(form, 0);
+        for (QWidget* w : form->findChildren<QWidget*>())
+            QCoreApplication::sendPostedEvents(w, 0);
     }
 }
 
@@ -58,6 +64,12 @@ class TChecker {
 public:
     TChecker(QWidget* form, std::vector<TFitProblem>& out) : FForm(form), FOut(out) {}
 
+    /// The room a text needs and has, for the editor's own words.
+    struct TRoom {
+        int Need = 0, Has = 0;
+        bool Height = false;
+    };
+
     /// Checks the widgets below `top` that are shown now; `visible` tells
     /// whether they appear in a picture of the form as it is.
     void Check(QWidget* top, bool visible) {
@@ -77,29 +89,31 @@ public:
             else if (auto* g = qobject_cast<QGroupBox*>(w))
                 GroupBox(g);
             else if (auto* t = qobject_cast<QTabWidget*>(w))
-                Tabs(t->tabBar(), Path(t));
+                Tabs(t->tabBar(), Path(t), t);
             else if (auto* bar = qobject_cast<QTabBar*>(w))
-                Tabs(bar, Path(bar));
+                Tabs(bar, Path(bar), nullptr);
             else if (auto* c = qobject_cast<QComboBox*>(w))
                 Combo(c);
             else if (auto* tb = qobject_cast<QToolBar*>(w))
                 ToolBar(tb);
             else if (auto* tv = qobject_cast<QTreeView*>(w))
-                Header(tv->header(), Path(tv));
+                Header(tv->header(), Path(tv), tv);
             else if (auto* table = qobject_cast<QTableView*>(w))
-                Header(table->horizontalHeader(), Path(table));
+                Header(table->horizontalHeader(), Path(table), table);
         }
     }
 
     /// One problem for each path: a widget outside the pages is met again
     /// while each page is shown.
-    void Report(const QString& path, const QString& message, QRect area) {
+    void Report(const QString& path, const QString& message, QRect area, const QObject* subject,
+                TRoom room, int item = -1) {
         if (!FSeen.insert(path).second)
             return;
-        FOut.push_back({path, message, FVisible ? area : QRect()});
+        FOut.push_back({path, message, FVisible ? area : QRect(), subject, item, room.Need,
+                        room.Has, room.Height});
     }
     void ReportWindow(const QString& message) {
-        FOut.push_back({FForm->objectName(), message, {}});
+        FOut.push_back({FForm->objectName(), message, {}, FForm, -1, 0, 0, false});
     }
 
 private:
@@ -129,18 +143,19 @@ private:
                        QStringLiteral("the wrapped text needs %1 px of height, the label has %2")
                            .arg(need)
                            .arg(l->height()),
-                       Area(l));
+                       Area(l), l, {need, l->height(), true});
             return;
         }
         const QSize hint = l->sizeHint();
         if (hint.width() > l->width())
-            Report(Path(l), Needs(hint.width(), l->width(), "the label"), Area(l));
+            Report(Path(l), Needs(hint.width(), l->width(), "the label"), Area(l), l,
+                   {hint.width(), l->width(), false});
         else if (hint.height() > l->height())
             Report(Path(l),
                    QStringLiteral("the text needs %1 px of height, the label has %2")
                        .arg(hint.height())
                        .arg(l->height()),
-                   Area(l));
+                   Area(l), l, {hint.height(), l->height(), true});
     }
 
     void Button(QAbstractButton* b) {
@@ -183,7 +198,8 @@ private:
         }
         const int need = textWidth + iconWidth + padding;
         if (need > b->width())
-            Report(Path(b), Needs(need, b->width(), "the button"), Area(b));
+            Report(Path(b), Needs(need, b->width(), "the button"), Area(b), b,
+                   {need, b->width(), false});
     }
 
     void GroupBox(QGroupBox* g) {
@@ -211,10 +227,11 @@ private:
                    QStringLiteral("the title needs %1 px, the group box has %2")
                        .arg(need)
                        .arg(g->width()),
-                   Area(g));
+                   Area(g), g, {need, g->width(), false});
     }
 
-    void Tabs(QTabBar* bar, const QString& path) {
+    // A tab widget's tab is an item of the tab widget, a plain bar's of the bar.
+    void Tabs(QTabBar* bar, const QString& path, const QTabWidget* pages) {
         const auto hintOf = &TTabBarAccess::tabSizeHint;
         const bool vertical =
             bar->shape() == QTabBar::RoundedWest || bar->shape() == QTabBar::RoundedEast ||
@@ -229,19 +246,24 @@ private:
             const QString tabPath = path + QStringLiteral(".tab ") + QString::number(i);
             const QRect area = Area(bar, r & bar->rect());
             const QRect barArea = Area(bar);
-            if (need > has)
-                Report(tabPath, Needs(need, has, "the tab"), area);
-            else if (!bar->rect().contains(r))
+            const QObject* subject = pages ? static_cast<const QObject*>(pages) : bar;
+            if (need > has) {
+                Report(tabPath, Needs(need, has, "the tab"), area, subject, {need, has, vertical},
+                       i);
+            } else if (!bar->rect().contains(r)) {
+                const int barNeed = vertical ? bar->sizeHint().height() : bar->sizeHint().width();
+                const int barHas = vertical ? bar->height() : bar->width();
                 Report(tabPath,
                        QStringLiteral("the tab bar needs %1 px for its tabs, has %2: this tab "
                                       "lies behind its scroll buttons")
-                           .arg(vertical ? bar->sizeHint().height() : bar->sizeHint().width())
-                           .arg(vertical ? bar->height() : bar->width()),
-                       barArea);
+                           .arg(barNeed)
+                           .arg(barHas),
+                       barArea, subject, {barNeed, barHas, vertical}, i);
+            }
         }
     }
 
-    void Header(QHeaderView* h, const QString& path) {
+    void Header(QHeaderView* h, const QString& path, const QWidget* view) {
         if (!h || h->isHidden() || !h->model())
             return;
         for (int v = 0; v < h->count(); ++v) {
@@ -255,7 +277,8 @@ private:
                 Report(path + QStringLiteral(".column ") + QString::number(section),
                        Needs(need, has, "the header section"),
                        Area(h->viewport(),
-                            QRect(h->sectionViewportPosition(section), 0, has, h->height())));
+                            QRect(h->sectionViewportPosition(section), 0, has, h->height())),
+                       view, {need, has, false}, section);
         }
     }
 
@@ -273,7 +296,8 @@ private:
             const int need = c->fontMetrics().horizontalAdvance(text) + icon + padding;
             if (need > c->width())
                 Report(Path(c) + QStringLiteral(".item ") + QString::number(i),
-                       Needs(need, c->width(), "the combo box"), Area(c));
+                       Needs(need, c->width(), "the combo box"), Area(c), c,
+                       {need, c->width(), false}, i);
         }
     }
 
@@ -290,19 +314,19 @@ private:
                    QStringLiteral("the action does not fit in the tool bar (%1 px): it is only "
                                   "in the tool bar's overflow menu")
                        .arg(tb->width()),
-                   more && more->isVisibleTo(FForm) ? Area(more) : Area(tb));
+                   more && more->isVisibleTo(FForm) ? Area(more) : Area(tb), a, {});
         }
     }
 };
 
 } // namespace
 
-std::vector<TFitProblem> CheckFit(QWidget* form, QSize designed, QSize screen) {
+std::vector<TFitProblem> CheckFit(QWidget* form, QSize designed, QSize screen, TSettle settle) {
     std::vector<TFitProblem> out;
     form->setAttribute(Qt::WA_DontShowOnScreen);
     form->resize(designed);
     form->show();
-    Settle();
+    Settle(form, settle);
     const QSize actual = form->size();
     TChecker checker(form, out);
     if (actual.width() > designed.width() || actual.height() > designed.height())
@@ -325,11 +349,11 @@ std::vector<TFitProblem> CheckFit(QWidget* form, QSize designed, QSize screen) {
             if (i == current)
                 continue;
             stack->setCurrentIndex(i);
-            Settle();
+            Settle(form, settle);
             checker.Check(stack->widget(i), false);
         }
         stack->setCurrentIndex(current);
-        Settle();
+        Settle(form, settle);
     }
     return out;
 }
