@@ -8,7 +8,7 @@ namespace lx::platform {
 
 namespace {
 
-std::string Trim(const std::string& s) {
+std::string_view TrimView(std::string_view s) {
     std::size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t'))
         ++b;
@@ -17,31 +17,45 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
+std::string Trim(const std::string& s) {
+    return std::string(TrimView(s));
+}
+
 } // namespace
+
+TIniLine ParseIniLine(std::string_view line) {
+    TIniLine l;
+    const std::string_view t = TrimView(line);
+    if (t.empty() || t[0] == ';')
+        return l;
+    if (t[0] == '[') {
+        const auto close = t.find(']');
+        l.Kind = TIniLine::Section;
+        l.Name = TrimView(
+            t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+        return l;
+    }
+    const auto eq = t.find('=');
+    if (eq == std::string_view::npos)
+        return l;
+    l.Kind = TIniLine::Key;
+    l.Name = TrimView(t.substr(0, eq));
+    std::string_view v = TrimView(t.substr(eq + 1));
+    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
+        v = v.substr(1, v.size() - 2);
+    l.Value = v;
+    return l;
+}
 
 TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
 
 TIniFile::TLine TIniFile::ParseLine(const std::string& text) {
     TLine l;
     l.text = text;
-    const std::string t = Trim(text);
-    if (t.empty() || t[0] == ';')
-        return l;
-    if (t[0] == '[') {
-        const auto close = t.find(']');
-        l.kind = 1;
-        l.name = Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-        return l;
-    }
-    const auto eq = t.find('=');
-    if (eq == std::string::npos)
-        return l;
-    l.kind = 2;
-    l.name = Trim(t.substr(0, eq));
-    std::string v = Trim(t.substr(eq + 1));
-    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
-        v = v.substr(1, v.size() - 2);
-    l.value = std::move(v);
+    const TIniLine p = ParseIniLine(l.text);
+    l.kind = p.Kind == TIniLine::Section ? 1 : p.Kind == TIniLine::Key ? 2 : 0;
+    l.name = p.Name;
+    l.value = p.Value;
     return l;
 }
 
