@@ -21,6 +21,29 @@ std::string Trim(const std::string& s) {
     return std::string(TrimView(s));
 }
 
+// Calls `fn` with every line of the file as reads see it; stops when `fn`
+// returns false. A missing or unreadable file has no lines.
+template <class F> void ForEachLine(const std::string& fileName, F fn) {
+    std::string data;
+    try {
+        data = ReadWholeFile(fileName);
+    } catch (const EFileError&) {
+        return;
+    }
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+        auto end = data.find('\n', pos);
+        if (end == std::string::npos)
+            end = data.size();
+        std::size_t length = end - pos;
+        if (length > 0 && data[pos + length - 1] == '\r')
+            --length;
+        if (!fn(ParseIniLine(std::string_view(data).substr(pos, length))))
+            return;
+        pos = end + 1;
+    }
+}
+
 } // namespace
 
 TIniLine ParseIniLine(std::string_view line) {
@@ -115,18 +138,23 @@ std::size_t TIniFile::SectionEnd(const std::vector<TLine>& lines, std::size_t he
     return i;
 }
 
+// Reads scan the file's bytes without keeping its lines: a large file costs
+// one buffer, not a string per line.
 bool TIniFile::Read(const std::string& section, const std::string& key, std::string& value) const {
-    const auto lines = Load(nullptr);
-    const int s = FindSection(lines, section);
-    if (s < 0)
-        return false;
-    const std::size_t end = SectionEnd(lines, static_cast<std::size_t>(s));
-    for (std::size_t i = static_cast<std::size_t>(s) + 1; i < end; ++i)
-        if (lines[i].kind == 2 && SameTextAscii(lines[i].name, key)) {
-            value = lines[i].value.substr(0, kIniValueLimit);
-            return true;
+    bool inSection = false, found = false;
+    ForEachLine(FFileName, [&](const TIniLine& l) {
+        if (l.Kind == TIniLine::Section) {
+            if (inSection)
+                return false; // only the first section of the name is read
+            inSection = SameTextAscii(l.Name, section);
+        } else if (inSection && l.Kind == TIniLine::Key && SameTextAscii(l.Name, key)) {
+            value = l.Value.substr(0, kIniValueLimit);
+            found = true;
+            return false;
         }
-    return false;
+        return true;
+    });
+    return found;
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
@@ -272,37 +300,49 @@ bool TIniFile::DeleteSection(const std::string& section) {
 
 std::vector<std::string> TIniFile::SectionNames() const {
     std::vector<std::string> names;
-    for (const auto& l : Load(nullptr))
-        if (l.kind == 1)
-            names.push_back(l.name);
+    ForEachLine(FFileName, [&](const TIniLine& l) {
+        if (l.Kind == TIniLine::Section)
+            names.emplace_back(l.Name);
+        return true;
+    });
     return names;
 }
 
 std::vector<std::string> TIniFile::KeyNames(const std::string& section) const {
     std::vector<std::string> names;
-    const auto lines = Load(nullptr);
-    const int s = FindSection(lines, section);
-    if (s < 0)
-        return names;
-    const std::size_t end = SectionEnd(lines, static_cast<std::size_t>(s));
-    for (std::size_t i = static_cast<std::size_t>(s) + 1; i < end; ++i)
-        if (lines[i].kind == 2)
-            names.push_back(lines[i].name);
+    bool inSection = false;
+    ForEachLine(FFileName, [&](const TIniLine& l) {
+        if (l.Kind == TIniLine::Section) {
+            if (inSection)
+                return false;
+            inSection = SameTextAscii(l.Name, section);
+        } else if (inSection && l.Kind == TIniLine::Key) {
+            names.emplace_back(l.Name);
+        }
+        return true;
+    });
     return names;
 }
 
 bool TIniFile::SectionExists(const std::string& section) const {
-    return FindSection(Load(nullptr), section) >= 0;
+    bool found = false;
+    ForEachLine(FFileName, [&](const TIniLine& l) {
+        found = l.Kind == TIniLine::Section && SameTextAscii(l.Name, section);
+        return !found;
+    });
+    return found;
 }
 
 std::vector<TIniSection> TIniFile::ReadAll() const {
     std::vector<TIniSection> sections;
-    for (auto& l : Load(nullptr)) {
-        if (l.kind == 1)
-            sections.push_back({std::move(l.name), {}});
-        else if (l.kind == 2 && !sections.empty())
-            sections.back().Keys.emplace_back(std::move(l.name), l.value.substr(0, kIniValueLimit));
-    }
+    ForEachLine(FFileName, [&](const TIniLine& l) {
+        if (l.Kind == TIniLine::Section)
+            sections.push_back({std::string(l.Name), {}});
+        else if (l.Kind == TIniLine::Key && !sections.empty())
+            sections.back().Keys.emplace_back(std::string(l.Name),
+                                              std::string(l.Value.substr(0, kIniValueLimit)));
+        return true;
+    });
     return sections;
 }
 
