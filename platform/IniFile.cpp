@@ -163,40 +163,81 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
     return Read(section, key, v) ? v : def;
 }
 
+// One key changes one line of the file's bytes (or adds one); every other
+// line is written back byte for byte, so a large file costs one buffer.
 bool TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-    std::string eol;
-    auto lines = Load(&eol);
+    std::string data;
+    try {
+        data = ReadWholeFile(FFileName);
+    } catch (const EFileError&) {
+        data.clear(); // a missing or unreadable file reads as empty
+    }
+    const auto lf = data.find('\n');
+    const std::string eol =
+        (lf != std::string::npos && (lf == 0 || data[lf - 1] != '\r')) ? "\n" : "\r\n";
     // Line breaks inside a value would split it into separate lines.
     std::string clean;
     for (char c : value)
         if (c != '\r' && c != '\n')
             clean += c;
-    TLine entry = ParseLine(Trim(key) + "=" + clean);
-    const int s = FindSection(lines, section);
-    if (s < 0) {
-        if (!lines.empty() && !Trim(lines.back().text).empty())
-            lines.push_back(ParseLine(""));
-        lines.push_back(ParseLine("[" + section + "]"));
-        lines.push_back(entry);
-        return Store(lines, eol);
-    }
-    const std::size_t end = SectionEnd(lines, static_cast<std::size_t>(s));
-    std::size_t lastKey = static_cast<std::size_t>(s);
-    for (std::size_t i = static_cast<std::size_t>(s) + 1; i < end; ++i) {
-        if (lines[i].kind != 2)
-            continue;
-        if (SameTextAscii(lines[i].name, key)) {
-            if (lines[i].value == clean)
-                return true;
-            entry.text = lines[i].name + "=" + clean;
-            lines[i] = entry;
-            return Store(lines, eol);
+    // The place to change: a key's line [at, at + length), or a position to
+    // insert at (length npos) -- after the section's last key, or after its
+    // header when it has none.
+    std::size_t at = std::string::npos, length = std::string::npos;
+    std::string keyName;
+    bool inSection = false, blankLast = true;
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+        auto end = data.find('\n', pos);
+        const std::size_t next = end == std::string::npos ? data.size() : end + 1;
+        if (end == std::string::npos)
+            end = data.size();
+        std::size_t len = end - pos;
+        if (len > 0 && data[pos + len - 1] == '\r')
+            --len;
+        const std::string_view text = std::string_view(data).substr(pos, len);
+        const TIniLine l = ParseIniLine(text);
+        blankLast = TrimView(text).empty();
+        if (l.Kind == TIniLine::Section) {
+            if (inSection)
+                break;
+            inSection = SameTextAscii(l.Name, section);
+            if (inSection)
+                at = next;
+        } else if (inSection && l.Kind == TIniLine::Key) {
+            if (SameTextAscii(l.Name, key)) {
+                if (l.Value == clean)
+                    return true;
+                keyName = l.Name;
+                at = pos;
+                length = len;
+                break;
+            }
+            at = next;
         }
-        lastKey = i;
+        pos = next;
     }
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastKey + 1), entry);
-    return Store(lines, eol);
+    // A line added at the end of a file whose last line has no break gets one first.
+    auto breakBefore = [&](std::size_t p) {
+        return p == data.size() && !data.empty() && data.back() != '\n' ? eol : std::string();
+    };
+    if (length != std::string::npos) {
+        data.replace(at, length, keyName + "=" + clean);
+    } else if (at != std::string::npos) {
+        data.insert(at, breakBefore(at) + Trim(key) + "=" + clean + eol);
+    } else {
+        std::string text = breakBefore(data.size());
+        if (!data.empty() && !blankLast)
+            text += eol;
+        data += text + "[" + section + "]" + eol + Trim(key) + "=" + clean + eol;
+    }
+    try {
+        WriteFileAtomic(FFileName, data);
+        return true;
+    } catch (const EFileError&) {
+        return false;
+    }
 }
 
 // Each section is taken once: its keys are indexed (first match, as reads
