@@ -83,14 +83,7 @@ private:
     int FindSection(std::string_view name) const;
     // The key's number in FKeys, or -1.
     int FindKey(int section, std::string_view name) const;
-    std::size_t SlotOf(int section, std::string_view name) const;
     void AddToSlots(std::uint32_t key);
-    // The edits that write `value` to one key, as a write of the INI file
-    // would change it (a new section goes to the end, a new key after the
-    // last key of its section, an existing key's line becomes name=value).
-    // Empty when the key already holds that value.
-    std::vector<TEdit> EditsFor(const std::string& section, const std::string& key,
-                                const std::string& value) const;
     // Writes FData with the edits applied (sorted by position) to the file;
     // on success FData holds what was written.
     bool Commit(const std::string& fileName, std::vector<TEdit>& edits);
