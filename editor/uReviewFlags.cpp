@@ -1,23 +1,46 @@
 #include "uReviewFlags.h"
 
+#include "platform/Files.h"
+#include "platform/IniFile.h"
 #include "platform/Text.h"
 
-#include "engine/uIni.h"
-#include "platform/IniFile.h"
 #include "uPackCache.h"
 
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace lx::editor {
 
 namespace {
 
-// Section and key names compare ignoring the case of a-z only.
-std::string AsciiLower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// FNV-1a over the name with a-z folded, mixed with the section's number.
+std::size_t HashName(int section, std::string_view name) {
+    std::uint64_t h = 1469598103934665603ull ^ static_cast<std::uint64_t>(section);
+    for (char c : name) {
+        h ^= static_cast<unsigned char>(LowerAscii(c));
+        h *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
+}
+
+// A value as reads give it: at most kIniValueLimit bytes.
+bool ReadsTrue(std::string_view line) {
+    return platform::ParseIniLine(line).Value.substr(0, platform::kIniValueLimit) == "true";
 }
 
 } // namespace
@@ -35,50 +58,167 @@ TReviewFlags::TStamp TReviewFlags::StampOf(const std::string& fileName) {
 }
 
 void TReviewFlags::Sync(const std::string& fileName) {
+    // The stamp is taken before the read: a change while reading shows as
+    // a new stamp at the next call and is read then.
     const TStamp now = StampOf(fileName);
     if (FLoaded && fileName == FFileName && now == FStamp)
         return;
-    FValues.clear();
-    for (auto& section : platform::TIniFile(fileName).ReadAll()) {
-        // A repeated section is never read: the first one of a name counts.
-        auto [it, fresh] = FValues.try_emplace(AsciiLower(section.Name));
-        if (!fresh)
-            continue;
-        for (auto& [key, value] : section.Keys)
-            it->second.try_emplace(AsciiLower(key), std::move(value));
+    FData.clear();
+    FUnreadable = false;
+    if (now.Size >= 0) {
+        try {
+            FData = platform::ReadWholeFile(fileName);
+        } catch (const platform::EFileError&) {
+            FData.clear();
+            FUnreadable = true; // reads as no flags; not overwritten
+        }
     }
+    FTooLarge = FData.size() >= std::numeric_limits<std::uint32_t>::max() / 2;
+    if (FTooLarge)
+        FData.clear();
+    Index();
     FFileName = fileName;
     FStamp = now;
     FLoaded = true;
 }
 
-const std::string* TReviewFlags::Find(const std::string& pack, const std::string& path) const {
-    const auto s = FValues.find(AsciiLower(Section(pack)));
-    if (s == FValues.end())
-        return nullptr;
-    const auto k = s->second.find(AsciiLower(Key(path)));
-    return k == s->second.end() ? nullptr : &k->second;
+std::string_view TReviewFlags::NameOf(const TKey& k) const {
+    return platform::ParseIniLine(LineOf(k)).Name;
+}
+
+void TReviewFlags::Index() {
+    FKeys.clear();
+    FSections.clear();
+    FSectionNames.clear();
+    const char* data = FData.data();
+    const std::size_t size = FData.size();
+    // Every line may be a key: the table gets room for twice as many.
+    std::size_t lines = 1;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(
+                                    p, '\n', static_cast<std::size_t>(data + size - p))));
+         ++p)
+        ++lines;
+    std::size_t slots = 16;
+    while (slots < 2 * lines)
+        slots *= 2;
+    FSlots.assign(slots, 0);
+    FKeys.reserve(lines);
+
+    int section = -1; // the first section of its name that holds the line, or -1
+    std::size_t pos = 0;
+    while (pos < size) {
+        const char* nl = static_cast<const char*>(std::memchr(data + pos, '\n', size - pos));
+        const std::size_t end = nl ? static_cast<std::size_t>(nl - data) : size;
+        const std::size_t next = nl ? end + 1 : size;
+        std::size_t length = end - pos;
+        if (length > 0 && data[end - 1] == '\r')
+            --length;
+        const platform::TIniLine line = platform::ParseIniLine({data + pos, length});
+        if (line.Kind == platform::TIniLine::Section) {
+            const auto [it, fresh] = FSectionNames.try_emplace(
+                platform::LowerCaseAscii(line.Name), static_cast<std::uint32_t>(FSections.size()));
+            section = fresh ? static_cast<int>(it->second) : -1;
+            if (fresh)
+                FSections.push_back({static_cast<std::uint32_t>(next)});
+        } else if (line.Kind == platform::TIniLine::Key && section >= 0) {
+            FSections[static_cast<std::size_t>(section)].Insert = static_cast<std::uint32_t>(next);
+            if (FindKey(section, line.Name) < 0) {
+                FKeys.push_back({static_cast<std::uint32_t>(pos),
+                                 static_cast<std::uint32_t>(length),
+                                 static_cast<std::uint32_t>(section)});
+                AddToSlots(static_cast<std::uint32_t>(FKeys.size() - 1));
+            }
+        }
+        pos = next;
+    }
+    FKeys.shrink_to_fit();
+}
+
+int TReviewFlags::FindSection(std::string_view name) const {
+    const auto it = FSectionNames.find(platform::LowerCaseAscii(Trimmed(name)));
+    return it == FSectionNames.end() ? -1 : static_cast<int>(it->second);
+}
+
+int TReviewFlags::FindKey(int section, std::string_view name) const {
+    if (section < 0 || FSlots.empty())
+        return -1;
+    name = Trimmed(name);
+    const std::size_t mask = FSlots.size() - 1;
+    for (std::size_t i = HashName(section, name) & mask;; i = (i + 1) & mask) {
+        const std::uint32_t slot = FSlots[i];
+        if (slot == 0)
+            return -1;
+        const TKey& k = FKeys[slot - 1];
+        if (static_cast<int>(k.Section) == section && platform::SameTextAscii(NameOf(k), name))
+            return static_cast<int>(slot - 1);
+    }
+}
+
+void TReviewFlags::AddToSlots(std::uint32_t key) {
+    if (2 * (FKeys.size() + 1) > FSlots.size()) {
+        // Grown: every key goes into a table twice the size.
+        std::vector<std::uint32_t> old(FSlots.size() * 2, 0);
+        FSlots.swap(old);
+        for (std::uint32_t k = 0; k < FKeys.size(); ++k)
+            if (k != key) {
+                const std::size_t mask = FSlots.size() - 1;
+                std::size_t i =
+                    HashName(static_cast<int>(FKeys[k].Section), NameOf(FKeys[k])) & mask;
+                while (FSlots[i] != 0)
+                    i = (i + 1) & mask;
+                FSlots[i] = k + 1;
+            }
+    }
+    const std::size_t mask = FSlots.size() - 1;
+    std::size_t i = HashName(static_cast<int>(FKeys[key].Section), NameOf(FKeys[key])) & mask;
+    while (FSlots[i] != 0)
+        i = (i + 1) & mask;
+    FSlots[i] = key + 1;
+}
+
+std::string TReviewFlags::LineBreak() const {
+    // As the file's first line ends; a new file gets Windows line ends,
+    // which every reader takes.
+    const auto lf = FData.find('\n');
+    return (lf != std::string::npos && (lf == 0 || FData[lf - 1] != '\r')) ? "\n" : "\r\n";
+}
+
+bool TReviewFlags::LastLineBlank() const {
+    // An empty file counts as blank: a first section needs no line before it.
+    std::string_view last(FData);
+    if (!last.empty() && last.back() == '\n')
+        last.remove_suffix(1);
+    if (const auto lf = last.rfind('\n'); lf != std::string_view::npos)
+        last.remove_prefix(lf + 1);
+    if (!last.empty() && last.back() == '\r')
+        last.remove_suffix(1);
+    return Trimmed(last).empty();
 }
 
 bool TReviewFlags::Get(const std::string& fileName, const std::string& pack,
                        const std::string& path) {
     Sync(fileName);
-    const std::string* v = Find(pack, path);
-    return v && *v == "true";
+    const int k = FindKey(FindSection(Section(pack)), Key(path));
+    return k >= 0 && ReadsTrue(LineOf(FKeys[static_cast<std::size_t>(k)]));
 }
 
 std::unordered_set<std::string> TReviewFlags::FlaggedPaths(const std::string& fileName,
                                                            const std::vector<std::string>& packs) {
     Sync(fileName);
     std::unordered_set<std::string> flagged;
-    const std::string prefix = AsciiLower(Key(""));
-    for (const std::string& pack : packs) {
-        const auto s = FValues.find(AsciiLower(Section(pack)));
-        if (s == FValues.end())
+    std::vector<bool> asked(FSections.size(), false);
+    for (const std::string& pack : packs)
+        if (const int s = FindSection(Section(pack)); s >= 0)
+            asked[static_cast<std::size_t>(s)] = true;
+    const std::string prefix = Key("");
+    for (const TKey& k : FKeys) {
+        if (!asked[k.Section])
             continue;
-        for (const auto& [key, value] : s->second)
-            if (value == "true" && key.compare(0, prefix.size(), prefix) == 0)
-                flagged.insert(platform::UpperCaseAscii(key.substr(prefix.size())));
+        const platform::TIniLine line = platform::ParseIniLine(LineOf(k));
+        if (line.Value.substr(0, platform::kIniValueLimit) == "true" &&
+            line.Name.size() >= prefix.size() &&
+            platform::SameTextAscii(line.Name.substr(0, prefix.size()), prefix))
+            flagged.insert(platform::UpperCaseAscii(std::string(line.Name.substr(prefix.size()))));
     }
     return flagged;
 }
@@ -86,35 +226,188 @@ std::unordered_set<std::string> TReviewFlags::FlaggedPaths(const std::string& fi
 bool TReviewFlags::Set(const std::string& fileName, const std::string& pack,
                        const std::string& path, bool flag) {
     Sync(fileName);
-    const std::string* v = Find(pack, path);
-    if (!flag && !(v && *v == "true"))
-        return true;
-    if (flag && v && *v == "true")
-        return true;
-    if (!WriteStr(Section(pack), Key(path), flag ? "true" : "false", fileName))
+    const std::string section = Section(pack), key = Key(path);
+    const int s = FindSection(section);
+    const int k = FindKey(s, key);
+    const bool isTrue = k >= 0 && ReadsTrue(LineOf(FKeys[static_cast<std::size_t>(k)]));
+    if (flag == isTrue)
+        return true; // a clear of a flag that is not set writes nothing
+    if (FUnreadable || FTooLarge)
         return false;
-    // The write changed this one key of the file held (first section of the
-    // name, first key), so the copy in memory follows without a new read.
-    FValues[AsciiLower(Section(pack))][AsciiLower(Key(path))] = flag ? "true" : "false";
-    FStamp = StampOf(fileName);
+    const std::string value = flag ? "true" : "false";
+    const std::string eol = LineBreak();
+    // A line added at the end of a file whose last line has no break gets one first.
+    auto breakBefore = [&](std::size_t pos) {
+        return pos == FData.size() && !FData.empty() && FData.back() != '\n' ? eol : std::string();
+    };
+
+    TEdit edit;
+    std::size_t keyLine = 0; // where the key's line starts after the edit
+    if (k >= 0) {
+        TKey& old = FKeys[static_cast<std::size_t>(k)];
+        edit = {old.Line, old.Length, std::string(NameOf(old)) + "=" + value};
+        keyLine = old.Line;
+    } else if (s >= 0) {
+        const std::size_t pos = FSections[static_cast<std::size_t>(s)].Insert;
+        edit = {pos, 0, breakBefore(pos)};
+        keyLine = pos + edit.Text.size();
+        edit.Text += std::string(Trimmed(key)) + "=" + value + eol;
+    } else {
+        const std::size_t pos = FData.size();
+        edit = {pos, 0, breakBefore(pos)};
+        // A blank line before the new section, unless the last line is blank.
+        if (!LastLineBlank())
+            edit.Text += eol;
+        edit.Text += "[" + section + "]" + eol;
+        keyLine = pos + edit.Text.size();
+        edit.Text += std::string(Trimmed(key)) + "=" + value + eol;
+    }
+    std::vector<TEdit> edits{edit};
+    if (!Commit(fileName, edits))
+        return false;
+
+    // The offsets after the edit move; a replaced line keeps its start, an
+    // inserted one pushes everything from its position on.
+    const long long delta =
+        static_cast<long long>(edit.Text.size()) - static_cast<long long>(edit.Length);
+    auto moves = [&](std::uint32_t offset) {
+        return edit.Length > 0 ? offset > edit.Pos : offset >= edit.Pos;
+    };
+    for (TKey& key2 : FKeys)
+        if (moves(key2.Line))
+            key2.Line = static_cast<std::uint32_t>(key2.Line + delta);
+    for (TSection& sec : FSections)
+        if (moves(sec.Insert))
+            sec.Insert = static_cast<std::uint32_t>(sec.Insert + delta);
+    const std::uint32_t lineLength = static_cast<std::uint32_t>(
+        (k >= 0 ? edit.Text.size() : edit.Text.size() - (keyLine - edit.Pos) - eol.size()));
+    if (k >= 0) {
+        FKeys[static_cast<std::size_t>(k)].Length = lineLength;
+        return true;
+    }
+    int target = s;
+    if (target < 0) {
+        target = static_cast<int>(FSections.size());
+        FSectionNames.emplace(platform::LowerCaseAscii(Trimmed(section)),
+                              static_cast<std::uint32_t>(target));
+        FSections.push_back({static_cast<std::uint32_t>(FData.size())});
+    }
+    FKeys.push_back(
+        {static_cast<std::uint32_t>(keyLine), lineLength, static_cast<std::uint32_t>(target)});
+    AddToSlots(static_cast<std::uint32_t>(FKeys.size() - 1));
     return true;
 }
 
 bool TReviewFlags::SetMany(const std::string& fileName,
                            const std::vector<std::pair<std::string, std::string>>& packPaths) {
     Sync(fileName);
-    std::vector<platform::TIniWrite> writes;
+    const std::string eol = LineBreak();
+    std::vector<TEdit> edits;
+    // New keys per section, in the order given: existing sections by number,
+    // new ones by their lower-cased name in order of first appearance.
+    std::vector<std::pair<int, std::string>> added;               // section number (or -1), lines
+    std::vector<std::pair<std::string, std::string>> newSections; // lower name, text
+    std::unordered_set<std::string> seen;                         // lower-cased "section\nkey"
+    std::unordered_map<int, std::size_t> addedAt;
+    std::unordered_map<std::string, std::size_t> newAt;
     for (const auto& [pack, path] : packPaths) {
-        const std::string* v = Find(pack, path);
-        if (!(v && *v == "true"))
-            writes.push_back({Section(pack), Key(path), "true"});
+        const std::string section = Section(pack), key = Key(path);
+        if (!seen.insert(platform::LowerCaseAscii(section) + '\n' + platform::LowerCaseAscii(key))
+                 .second)
+            continue;
+        const int s = FindSection(section);
+        const int k = FindKey(s, key);
+        if (k >= 0) {
+            const TKey& old = FKeys[static_cast<std::size_t>(k)];
+            if (!ReadsTrue(LineOf(old)))
+                edits.push_back({old.Line, old.Length, std::string(NameOf(old)) + "=true"});
+            continue;
+        }
+        const std::string line = std::string(Trimmed(key)) + "=true" + eol;
+        if (s >= 0) {
+            auto [it, fresh] = addedAt.try_emplace(s, added.size());
+            if (fresh)
+                added.emplace_back(s, std::string());
+            added[it->second].second += line;
+        } else {
+            const std::string lower = platform::LowerCaseAscii(Trimmed(section));
+            auto [it, fresh] = newAt.try_emplace(lower, newSections.size());
+            if (fresh)
+                newSections.emplace_back(lower, "[" + section + "]" + eol);
+            newSections[it->second].second += line;
+        }
     }
-    if (writes.empty())
+    if (edits.empty() && added.empty() && newSections.empty())
         return true;
-    if (!platform::TIniFile(fileName).WriteStrings(writes))
+    if (FUnreadable || FTooLarge)
         return false;
-    for (const auto& w : writes)
-        FValues[AsciiLower(w.Section)][AsciiLower(w.Key)] = "true";
+    // A line added at the end of a file whose last line has no break gets one first.
+    const bool endOpen = !FData.empty() && FData.back() != '\n';
+    bool endBroken = false, addedAtEnd = false;
+    for (auto& [s, lines] : added) {
+        const std::size_t pos = FSections[static_cast<std::size_t>(s)].Insert;
+        addedAtEnd = addedAtEnd || pos == FData.size();
+        if (pos == FData.size() && endOpen && !endBroken) {
+            lines.insert(0, eol);
+            endBroken = true;
+        }
+        edits.push_back({pos, 0, std::move(lines)});
+    }
+    if (!newSections.empty()) {
+        std::string text;
+        if (endOpen && !endBroken)
+            text += eol;
+        // A blank line before each new section, unless the file is empty or ends blank.
+        bool blank = !addedAtEnd && LastLineBlank();
+        for (auto& [lower, lines] : newSections) {
+            if (!blank)
+                text += eol;
+            blank = false;
+            text += lines;
+        }
+        edits.push_back({FData.size(), 0, std::move(text)});
+    }
+    if (!Commit(fileName, edits))
+        return false;
+    Index();
+    return true;
+}
+
+bool TReviewFlags::Commit(const std::string& fileName, std::vector<TEdit>& edits) {
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const TEdit& a, const TEdit& b) { return a.Pos < b.Pos; });
+    if (edits.size() == 1) {
+        // One line changed in place (the bytes after it move); taken back
+        // when the file cannot be written.
+        const TEdit& e = edits.front();
+        const std::string old = FData.substr(e.Pos, e.Length);
+        FData.replace(e.Pos, e.Length, e.Text);
+        try {
+            platform::WriteFileAtomic(fileName, FData);
+        } catch (const platform::EFileError&) {
+            FData.replace(e.Pos, e.Text.size(), old);
+            return false;
+        }
+    } else {
+        std::string data;
+        std::size_t size = FData.size();
+        for (const TEdit& e : edits)
+            size += e.Text.size() - e.Length;
+        data.reserve(size);
+        std::size_t from = 0;
+        for (const TEdit& e : edits) {
+            data.append(FData, from, e.Pos - from);
+            data += e.Text;
+            from = e.Pos + e.Length;
+        }
+        data.append(FData, from, std::string::npos);
+        try {
+            platform::WriteFileAtomic(fileName, data);
+        } catch (const platform::EFileError&) {
+            return false;
+        }
+        FData.swap(data);
+    }
     FStamp = StampOf(fileName);
     return true;
 }

@@ -5,11 +5,19 @@
 // so they travel with the packs and the design package sees the same flags.
 //
 // The browser asks for a flag for every painted row and pack, and the value
-// panel clears one on every keystroke. So the file is held in memory and read
-// again only when it changed on disk (another writer, a download), and a
-// write that would not change what a read gives is left out.
+// panel clears one on every keystroke, while a set of 100 languages carries
+// a package.ini of tens of megabytes. So the file's bytes are held as read,
+// with an index of the keys that reads see (offsets into the bytes, hashed
+// by section and key name). The file is read again only when it changed on
+// disk (another writer, a download). A write changes the one line in the
+// bytes (or adds one), writes them whole and atomically, and moves the
+// offsets after it: no other line is touched, and a write that fails leaves
+// both the file and the bytes held as they were. A write that would not
+// change what a read gives is left out.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -48,16 +56,51 @@ private:
         long long Seconds = -1, Nanos = 0, Size = -1, Inode = -1;
         bool operator==(const TStamp&) const = default;
     };
+    // A key line that reads see: the first of its name in the first section
+    // of a name. Offsets into FData; the line's length without its break.
+    struct TKey {
+        std::uint32_t Line, Length, Section;
+    };
+    // The first section of a name: where a new key of it goes (after its
+    // last key line, or after its header when it has none).
+    struct TSection {
+        std::uint32_t Insert;
+    };
+    // One change of the bytes: `Length` bytes at `Pos` become `Text`.
+    struct TEdit {
+        std::size_t Pos, Length;
+        std::string Text;
+    };
+
     static TStamp StampOf(const std::string& fileName);
     // Reads the file again when it is not the one held or changed on disk.
     void Sync(const std::string& fileName);
-    const std::string* Find(const std::string& pack, const std::string& path) const;
+    // Builds the index of FData.
+    void Index();
+    std::string_view LineOf(const TKey& k) const { return {FData.data() + k.Line, k.Length}; }
+    std::string_view NameOf(const TKey& k) const;
+    // The section's number, or -1.
+    int FindSection(std::string_view name) const;
+    // The key's number in FKeys, or -1.
+    int FindKey(int section, std::string_view name) const;
+    void AddToSlots(std::uint32_t key);
+    // Writes FData with the edits applied (sorted by position) to the file;
+    // on success FData holds what was written.
+    bool Commit(const std::string& fileName, std::vector<TEdit>& edits);
+    std::string LineBreak() const;
+    // Whether the file's last line is blank (or there is none).
+    bool LastLineBlank() const;
 
     std::string FFileName;
     TStamp FStamp;
     bool FLoaded = false;
-    // Lower-cased section -> lower-cased key -> value; first match wins, as reads do.
-    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> FValues;
+    bool FTooLarge = false;   // offsets are 32-bit: such a file reads as empty and is not written
+    bool FUnreadable = false; // it exists but cannot be read: no flags, and it is not overwritten
+    std::string FData;        // the file's bytes as read or last written
+    std::vector<TKey> FKeys;
+    std::vector<TSection> FSections;
+    std::unordered_map<std::string, std::uint32_t> FSectionNames; // lower-cased name -> number
+    std::vector<std::uint32_t> FSlots; // open addressing: key number + 1, 0 for a free slot
 };
 
 } // namespace lx::editor

@@ -3,6 +3,8 @@
 #include "uEngine.h"
 #include "uIni.h"
 
+#include "platform/IniFile.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -38,10 +40,13 @@ bool SetReviewMark(const std::string& packFile, const std::string& path, bool ma
 }
 
 bool MarkForReview(const std::string& packFile, const std::vector<std::string>& paths) {
+    // One rewrite of package.ini for all of them, however many there are.
+    std::vector<platform::TIniWrite> writes;
+    writes.reserve(paths.size());
+    const std::string section = Section(packFile);
     for (const auto& p : paths)
-        if (!SetReviewMark(packFile, p, true))
-            return false;
-    return true;
+        writes.push_back({section, "needtochange_" + ReviewMarkPath(p), "true"});
+    return platform::TIniFile(ReviewMarksFile(packFile)).WriteStrings(writes);
 }
 
 } // namespace lx

@@ -16,7 +16,8 @@ std::string ReviewMarkPath(std::string path);
 bool IsMarkedForReview(const std::string& packFile, const std::string& path);
 /// Writes "true" or "false"; false when package.ini cannot be written.
 bool SetReviewMark(const std::string& packFile, const std::string& path, bool mark);
-/// Marks every path; false at the first one that cannot be written.
+/// Marks every path in one write; false (nothing marked) when package.ini
+/// cannot be written.
 bool MarkForReview(const std::string& packFile, const std::vector<std::string>& paths);
 
 } // namespace lx

@@ -8,7 +8,7 @@ namespace lx::platform {
 
 namespace {
 
-std::string Trim(const std::string& s) {
+std::string_view TrimView(std::string_view s) {
     std::size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t'))
         ++b;
@@ -17,31 +17,68 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
+std::string Trim(const std::string& s) {
+    return std::string(TrimView(s));
+}
+
+// Calls `fn` with every line of the file as reads see it; stops when `fn`
+// returns false. A missing or unreadable file has no lines.
+template <class F> void ForEachLine(const std::string& fileName, F fn) {
+    std::string data;
+    try {
+        data = ReadWholeFile(fileName);
+    } catch (const EFileError&) {
+        return;
+    }
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+        auto end = data.find('\n', pos);
+        if (end == std::string::npos)
+            end = data.size();
+        std::size_t length = end - pos;
+        if (length > 0 && data[pos + length - 1] == '\r')
+            --length;
+        if (!fn(ParseIniLine(std::string_view(data).substr(pos, length))))
+            return;
+        pos = end + 1;
+    }
+}
+
 } // namespace
+
+TIniLine ParseIniLine(std::string_view line) {
+    TIniLine l;
+    const std::string_view t = TrimView(line);
+    if (t.empty() || t[0] == ';')
+        return l;
+    if (t[0] == '[') {
+        const auto close = t.find(']');
+        l.Kind = TIniLine::Section;
+        l.Name = TrimView(
+            t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+        return l;
+    }
+    const auto eq = t.find('=');
+    if (eq == std::string_view::npos)
+        return l;
+    l.Kind = TIniLine::Key;
+    l.Name = TrimView(t.substr(0, eq));
+    std::string_view v = TrimView(t.substr(eq + 1));
+    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
+        v = v.substr(1, v.size() - 2);
+    l.Value = v;
+    return l;
+}
 
 TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
 
 TIniFile::TLine TIniFile::ParseLine(const std::string& text) {
     TLine l;
     l.text = text;
-    const std::string t = Trim(text);
-    if (t.empty() || t[0] == ';')
-        return l;
-    if (t[0] == '[') {
-        const auto close = t.find(']');
-        l.kind = 1;
-        l.name = Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-        return l;
-    }
-    const auto eq = t.find('=');
-    if (eq == std::string::npos)
-        return l;
-    l.kind = 2;
-    l.name = Trim(t.substr(0, eq));
-    std::string v = Trim(t.substr(eq + 1));
-    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
-        v = v.substr(1, v.size() - 2);
-    l.value = std::move(v);
+    const TIniLine p = ParseIniLine(l.text);
+    l.kind = p.Kind == TIniLine::Section ? 1 : p.Kind == TIniLine::Key ? 2 : 0;
+    l.name = p.Name;
+    l.value = p.Value;
     return l;
 }
 
@@ -101,18 +138,23 @@ std::size_t TIniFile::SectionEnd(const std::vector<TLine>& lines, std::size_t he
     return i;
 }
 
+// Reads scan the file's bytes without keeping its lines: a large file costs
+// one buffer, not a string per line.
 bool TIniFile::Read(const std::string& section, const std::string& key, std::string& value) const {
-    const auto lines = Load(nullptr);
-    const int s = FindSection(lines, section);
-    if (s < 0)
-        return false;
-    const std::size_t end = SectionEnd(lines, static_cast<std::size_t>(s));
-    for (std::size_t i = static_cast<std::size_t>(s) + 1; i < end; ++i)
-        if (lines[i].kind == 2 && SameTextAscii(lines[i].name, key)) {
-            value = lines[i].value.substr(0, kIniValueLimit);
-            return true;
+    bool inSection = false, found = false;
+    ForEachLine(FFileName, [&](const TIniLine& l) {
+        if (l.Kind == TIniLine::Section) {
+            if (inSection)
+                return false; // only the first section of the name is read
+            inSection = SameTextAscii(l.Name, section);
+        } else if (inSection && l.Kind == TIniLine::Key && SameTextAscii(l.Name, key)) {
+            value = l.Value.substr(0, kIniValueLimit);
+            found = true;
+            return false;
         }
-    return false;
+        return true;
+    });
+    return found;
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
@@ -121,40 +163,81 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
     return Read(section, key, v) ? v : def;
 }
 
+// One key changes one line of the file's bytes (or adds one); every other
+// line is written back byte for byte, so a large file costs one buffer.
 bool TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-    std::string eol;
-    auto lines = Load(&eol);
+    std::string data;
+    try {
+        data = ReadWholeFile(FFileName);
+    } catch (const EFileError&) {
+        data.clear(); // a missing or unreadable file reads as empty
+    }
+    const auto lf = data.find('\n');
+    const std::string eol =
+        (lf != std::string::npos && (lf == 0 || data[lf - 1] != '\r')) ? "\n" : "\r\n";
     // Line breaks inside a value would split it into separate lines.
     std::string clean;
     for (char c : value)
         if (c != '\r' && c != '\n')
             clean += c;
-    TLine entry = ParseLine(Trim(key) + "=" + clean);
-    const int s = FindSection(lines, section);
-    if (s < 0) {
-        if (!lines.empty() && !Trim(lines.back().text).empty())
-            lines.push_back(ParseLine(""));
-        lines.push_back(ParseLine("[" + section + "]"));
-        lines.push_back(entry);
-        return Store(lines, eol);
-    }
-    const std::size_t end = SectionEnd(lines, static_cast<std::size_t>(s));
-    std::size_t lastKey = static_cast<std::size_t>(s);
-    for (std::size_t i = static_cast<std::size_t>(s) + 1; i < end; ++i) {
-        if (lines[i].kind != 2)
-            continue;
-        if (SameTextAscii(lines[i].name, key)) {
-            if (lines[i].value == clean)
-                return true;
-            entry.text = lines[i].name + "=" + clean;
-            lines[i] = entry;
-            return Store(lines, eol);
+    // The place to change: a key's line [at, at + length), or a position to
+    // insert at (length npos) -- after the section's last key, or after its
+    // header when it has none.
+    std::size_t at = std::string::npos, length = std::string::npos;
+    std::string keyName;
+    bool inSection = false, blankLast = true;
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+        auto end = data.find('\n', pos);
+        const std::size_t next = end == std::string::npos ? data.size() : end + 1;
+        if (end == std::string::npos)
+            end = data.size();
+        std::size_t len = end - pos;
+        if (len > 0 && data[pos + len - 1] == '\r')
+            --len;
+        const std::string_view text = std::string_view(data).substr(pos, len);
+        const TIniLine l = ParseIniLine(text);
+        blankLast = TrimView(text).empty();
+        if (l.Kind == TIniLine::Section) {
+            if (inSection)
+                break;
+            inSection = SameTextAscii(l.Name, section);
+            if (inSection)
+                at = next;
+        } else if (inSection && l.Kind == TIniLine::Key) {
+            if (SameTextAscii(l.Name, key)) {
+                if (l.Value == clean)
+                    return true;
+                keyName = l.Name;
+                at = pos;
+                length = len;
+                break;
+            }
+            at = next;
         }
-        lastKey = i;
+        pos = next;
     }
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastKey + 1), entry);
-    return Store(lines, eol);
+    // A line added at the end of a file whose last line has no break gets one first.
+    auto breakBefore = [&](std::size_t p) {
+        return p == data.size() && !data.empty() && data.back() != '\n' ? eol : std::string();
+    };
+    if (length != std::string::npos) {
+        data.replace(at, length, keyName + "=" + clean);
+    } else if (at != std::string::npos) {
+        data.insert(at, breakBefore(at) + Trim(key) + "=" + clean + eol);
+    } else {
+        std::string text = breakBefore(data.size());
+        if (!data.empty() && !blankLast)
+            text += eol;
+        data += text + "[" + section + "]" + eol + Trim(key) + "=" + clean + eol;
+    }
+    try {
+        WriteFileAtomic(FFileName, data);
+        return true;
+    } catch (const EFileError&) {
+        return false;
+    }
 }
 
 // Each section is taken once: its keys are indexed (first match, as reads
@@ -258,37 +341,49 @@ bool TIniFile::DeleteSection(const std::string& section) {
 
 std::vector<std::string> TIniFile::SectionNames() const {
     std::vector<std::string> names;
-    for (const auto& l : Load(nullptr))
-        if (l.kind == 1)
-            names.push_back(l.name);
+    ForEachLine(FFileName, [&](const TIniLine& l) {
+        if (l.Kind == TIniLine::Section)
+            names.emplace_back(l.Name);
+        return true;
+    });
     return names;
 }
 
 std::vector<std::string> TIniFile::KeyNames(const std::string& section) const {
     std::vector<std::string> names;
-    const auto lines = Load(nullptr);
-    const int s = FindSection(lines, section);
-    if (s < 0)
-        return names;
-    const std::size_t end = SectionEnd(lines, static_cast<std::size_t>(s));
-    for (std::size_t i = static_cast<std::size_t>(s) + 1; i < end; ++i)
-        if (lines[i].kind == 2)
-            names.push_back(lines[i].name);
+    bool inSection = false;
+    ForEachLine(FFileName, [&](const TIniLine& l) {
+        if (l.Kind == TIniLine::Section) {
+            if (inSection)
+                return false;
+            inSection = SameTextAscii(l.Name, section);
+        } else if (inSection && l.Kind == TIniLine::Key) {
+            names.emplace_back(l.Name);
+        }
+        return true;
+    });
     return names;
 }
 
 bool TIniFile::SectionExists(const std::string& section) const {
-    return FindSection(Load(nullptr), section) >= 0;
+    bool found = false;
+    ForEachLine(FFileName, [&](const TIniLine& l) {
+        found = l.Kind == TIniLine::Section && SameTextAscii(l.Name, section);
+        return !found;
+    });
+    return found;
 }
 
 std::vector<TIniSection> TIniFile::ReadAll() const {
     std::vector<TIniSection> sections;
-    for (auto& l : Load(nullptr)) {
-        if (l.kind == 1)
-            sections.push_back({std::move(l.name), {}});
-        else if (l.kind == 2 && !sections.empty())
-            sections.back().Keys.emplace_back(std::move(l.name), l.value.substr(0, kIniValueLimit));
-    }
+    ForEachLine(FFileName, [&](const TIniLine& l) {
+        if (l.Kind == TIniLine::Section)
+            sections.push_back({std::string(l.Name), {}});
+        else if (l.Kind == TIniLine::Key && !sections.empty())
+            sections.back().Keys.emplace_back(std::string(l.Name),
+                                              std::string(l.Value.substr(0, kIniValueLimit)));
+        return true;
+    });
     return sections;
 }
 

@@ -9,6 +9,7 @@
 #include "Text.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,16 @@ struct TIniSection {
     std::string Name;
     std::vector<std::pair<std::string, std::string>> Keys;
 };
+
+/// One line of an INI file as reads see it (the line without its line break):
+/// a section header with its name, a key with its name and value (trimmed,
+/// one pair of enclosing quotes removed), or anything else (blank lines,
+/// comments, lines without '='). The views point into `line`.
+struct TIniLine {
+    enum TKind { Other, Section, Key } Kind = Other;
+    std::string_view Name, Value;
+};
+TIniLine ParseIniLine(std::string_view line);
 
 /// One value for TIniFile::WriteStrings.
 struct TIniWrite {

@@ -7,6 +7,7 @@
 #include "editor/uReviewFlags.h"
 #include "editor/uSynchronize.h"
 #include "engine/uIni.h"
+#include "platform/IniFile.h"
 #include "support/TempDir.h"
 
 #include <QHeaderView>
@@ -16,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <random>
 
 using namespace lx;
 using namespace lx::editor;
@@ -88,16 +92,169 @@ TEST_F(ReviewFlags, ReadsOnlyTrueExactlyAndNoticesChangesOnDisk) {
     }
 }
 
-TEST_F(ReviewFlags, AFullDiskLosesNothing) {
-    ASSERT_TRUE(Flags.Set(File(), "DEU", "A", true));
-    const std::string before = test::TempDir::Read(File());
-    {
-        test::TFullDisk full(before.size());
-        EXPECT_FALSE(Flags.Set(File(), "DEU", std::string(200, 'B'), true));
+// A mark changes its own line (or adds one where a write of the INI file
+// puts it) and leaves every other byte of the file as it was.
+TEST_F(ReviewFlags, AWriteChangesOnlyItsOwnLine) {
+    struct TCase {
+        const char* Before;
+        const char* Pack;
+        const char* Path;
+        bool Flag;
+        const char* After;
+    };
+    const TCase cases[] = {
+        // An existing key, its name as stored and spaces around '=' given up.
+        {"; c\r\n[LPACK_DEU]\r\n  NeedToChange_A = false\r\nz = 1\r\n", "deu", "a", true,
+         "; c\r\n[LPACK_DEU]\r\nNeedToChange_A=true\r\nz = 1\r\n"},
+        // A new key after the section's last key, before its comments and blank lines.
+        {"[lpack_DEU]\r\nk=1\r\n; tail\r\n\r\n[lpack_FRA]\r\nk=2\r\n", "DEU", "X", true,
+         "[lpack_DEU]\r\nk=1\r\nneedtochange_X=true\r\n; tail\r\n\r\n[lpack_FRA]\r\nk=2\r\n"},
+        // Unix line ends, the last line without one.
+        {"[lpack_DEU]\nk=1", "DEU", "X", true, "[lpack_DEU]\nk=1\nneedtochange_X=true\n"},
+        {"[lpack_DEU]", "DEU", "X", true, "[lpack_DEU]\r\nneedtochange_X=true\r\n"},
+        // A new section at the end, after a blank line.
+        {"[a]\nk=1\n", "DEU", "X", true, "[a]\nk=1\n\n[lpack_DEU]\nneedtochange_X=true\n"},
+        {"[a]\r\nk=1\r\n\r\n", "DEU", "X", true,
+         "[a]\r\nk=1\r\n\r\n[lpack_DEU]\r\nneedtochange_X=true\r\n"},
+        {"", "DEU", "X", true, "[lpack_DEU]\r\nneedtochange_X=true\r\n"},
+        // Only the first section and the first key of a name are read, and written.
+        {"[lpack_DEU]\r\na=1\r\n[x]\r\n[LPACK_deu]\r\nneedtochange_X=true\r\n", "DEU", "X", true,
+         "[lpack_DEU]\r\na=1\r\nneedtochange_X=true\r\n[x]\r\n[LPACK_deu]\r\n"
+         "needtochange_X=true\r\n"},
+        {"[lpack_DEU]\r\nneedtochange_X=true\r\nNEEDTOCHANGE_x=true\r\n", "DEU", "x", false,
+         "[lpack_DEU]\r\nneedtochange_X=false\r\nNEEDTOCHANGE_x=true\r\n"},
+        // Other lines keep their own line ends.
+        {"[lpack_DEU]\r\nneedtochange_X=\"true\"\nk=1\r\n", "DEU", "X", false,
+         "[lpack_DEU]\r\nneedtochange_X=false\nk=1\r\n"},
+    };
+    for (const TCase& c : cases) {
+        Dir.Write("package.ini", c.Before);
+        std::filesystem::last_write_time(File(), std::filesystem::file_time_type::clock::now());
+        TReviewFlags flags;
+        EXPECT_EQ(flags.Get(File(), c.Pack, c.Path), !c.Flag) << c.Before;
+        ASSERT_TRUE(flags.Set(File(), c.Pack, c.Path, c.Flag)) << c.Before;
+        EXPECT_EQ(test::TempDir::Read(File()), c.After) << c.Before;
+        EXPECT_EQ(flags.Get(File(), c.Pack, c.Path), c.Flag) << c.Before;
+        EXPECT_EQ(TReviewFlags().Get(File(), c.Pack, c.Path), c.Flag) << c.Before;
     }
-    EXPECT_EQ(test::TempDir::Read(File()), before);
-    EXPECT_FALSE(Flags.Get(File(), "DEU", std::string(200, 'B')));
-    EXPECT_TRUE(Flags.Get(File(), "DEU", "A"));
+}
+
+// Many writes on one object, which moves its offsets after every one: what
+// it reads stays what a fresh read of the file gives, and the file reads as
+// the twin written by the INI file's own writes.
+TEST_F(ReviewFlags, ManyWritesReadAsTheIniFileWritesThem) {
+    const std::string start = "; head\r\n[lpack_B]\r\nneedtochange_P1=true\r\nother=x\r\n"
+                              "; between\r\n\r\n[lpack_A]\r\nNEEDTOCHANGE_p2=false\r\n";
+    Dir.Write("package.ini", start);
+    const std::string twin = Dir.Write("twin.ini", start);
+    const std::vector<std::string> packs = {"A", "b", "C", "d"};
+    const std::vector<std::string> paths = {"P1", "p2", "P3_LONG_NAME_X", "p4", "Q"};
+    std::mt19937 random(5);
+    auto pick = [&](const std::vector<std::string>& v) -> const std::string& {
+        return v[random() % v.size()];
+    };
+    auto chance = [&](unsigned percent) { return random() % 100 < percent; };
+    for (int step = 0; step < 400; ++step) {
+        const std::string& pack = pick(packs);
+        const std::string& path = pick(paths);
+        const bool flag = chance(60);
+        if (chance(10)) {
+            std::vector<std::pair<std::string, std::string>> many;
+            for (int i = 0; i < 3; ++i)
+                many.emplace_back(pick(packs), pick(paths));
+            ASSERT_TRUE(Flags.SetMany(File(), many));
+            for (const auto& [p, v] : many)
+                WriteStr(TReviewFlags::Section(p), TReviewFlags::Key(v), "true", twin);
+        } else {
+            ASSERT_TRUE(Flags.Set(File(), pack, path, flag));
+            if (flag ||
+                ReadStr(TReviewFlags::Section(pack), TReviewFlags::Key(path), "", twin) == "true")
+                WriteStr(TReviewFlags::Section(pack), TReviewFlags::Key(path),
+                         flag ? "true" : "false", twin);
+        }
+        TReviewFlags fresh;
+        for (const std::string& p : packs)
+            for (const std::string& v : paths) {
+                const bool expected = ReadStr(TReviewFlags::Section(p), TReviewFlags::Key(v),
+                                              "false", File()) == "true";
+                ASSERT_EQ(Flags.Get(File(), p, v), expected) << step << p << v;
+                ASSERT_EQ(fresh.Get(File(), p, v), expected) << step << p << v;
+            }
+        const auto mine = platform::TIniFile(File()).ReadAll();
+        const auto theirs = platform::TIniFile(twin).ReadAll();
+        ASSERT_EQ(mine.size(), theirs.size()) << step;
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            ASSERT_EQ(mine[i].Name, theirs[i].Name) << step;
+            ASSERT_EQ(mine[i].Keys, theirs[i].Keys) << step;
+        }
+    }
+    EXPECT_EQ(test::TempDir::Read(File()).rfind("; head\r\n[lpack_B]\r\n", 0), 0u);
+}
+
+// Another program's write between two marks is read before the next one
+// and kept in the file.
+TEST_F(ReviewFlags, AnotherWritersChangeIsReadAndKept) {
+    ASSERT_TRUE(Flags.Set(File(), "DEU", "A", true));
+    // Appended in place by another process: same inode, new size and time.
+    ASSERT_EQ(std::system(("printf 'x=1\\r\\n[lpack_FRA]\\r\\nneedtochange_Z=true\\r\\n' >> '" +
+                           File() + "'")
+                              .c_str()),
+              0);
+    EXPECT_TRUE(Flags.Get(File(), "FRA", "Z"));
+    ASSERT_TRUE(Flags.Set(File(), "DEU", "B", true));
+    EXPECT_EQ(test::TempDir::Read(File()),
+              "[lpack_DEU]\r\nneedtochange_A=true\r\nx=1\r\nneedtochange_B=true\r\n"
+              "[lpack_FRA]\r\nneedtochange_Z=true\r\n");
+    // Replaced by a renamed file, as a download leaves it.
+    const std::string other = Dir.Write("other.ini", "[lpack_DEU]\r\nneedtochange_C=true\r\n");
+    ASSERT_EQ(std::system(("mv '" + other + "' '" + File() + "'").c_str()), 0);
+    EXPECT_FALSE(Flags.Get(File(), "DEU", "A"));
+    ASSERT_TRUE(Flags.Set(File(), "DEU", "C", false));
+    EXPECT_EQ(test::TempDir::Read(File()), "[lpack_DEU]\r\nneedtochange_C=false\r\n");
+}
+
+// A write that fails (the disk full) reports it and leaves the file whole,
+// and the marks held stay those of the file: the next write after the disk
+// has room gives the same file as if the failed one had never been tried.
+TEST_F(ReviewFlags, AFullDiskLosesNothing) {
+    const std::string start =
+        "[lpack_DEU]\r\nneedtochange_A=true\r\nneedtochange_F=false\r\n; end\r\n";
+    struct TCase {
+        const char* What;
+        std::function<bool(TReviewFlags&)> Write;
+    };
+    const TCase cases[] = {
+        {"a flag cleared", [this](TReviewFlags& f) { return f.Set(File(), "DEU", "A", false); }},
+        {"a flag set", [this](TReviewFlags& f) { return f.Set(File(), "DEU", "F", true); }},
+        {"a new key",
+         [this](TReviewFlags& f) { return f.Set(File(), "DEU", std::string(200, 'B'), true); }},
+        {"a new section", [this](TReviewFlags& f) { return f.Set(File(), "RUS", "A", true); }},
+        {"many",
+         [this](TReviewFlags& f) {
+             return f.SetMany(File(), {{"DEU", "F"}, {"RUS", "A"}});
+         }},
+    };
+    for (const TCase& c : cases) {
+        Dir.Write("package.ini", start);
+        std::filesystem::last_write_time(File(), std::filesystem::file_time_type::clock::now());
+        TReviewFlags flags;
+        EXPECT_TRUE(flags.Get(File(), "DEU", "A"));
+        {
+            test::TFullDisk full(start.size() / 2);
+            EXPECT_FALSE(c.Write(flags)) << c.What;
+        }
+        EXPECT_EQ(test::TempDir::Read(File()), start) << c.What;
+        EXPECT_TRUE(flags.Get(File(), "DEU", "A")) << c.What;
+        EXPECT_FALSE(flags.Get(File(), "DEU", "F")) << c.What;
+        EXPECT_FALSE(flags.Get(File(), "RUS", "A")) << c.What;
+        ASSERT_TRUE(flags.Set(File(), "DEU", "G", true)) << c.What;
+        EXPECT_EQ(test::TempDir::Read(File()),
+                  "[lpack_DEU]\r\nneedtochange_A=true\r\nneedtochange_F=false\r\n"
+                  "needtochange_G=true\r\n; end\r\n")
+            << c.What;
+    }
+    for (const auto& e : std::filesystem::directory_iterator(Dir.Path()))
+        EXPECT_NE(e.path().extension(), ".tmp") << e.path(); // no temporary file left
 }
 
 TEST_F(Review, MarksShowInRedForTickedPacksOnly) {

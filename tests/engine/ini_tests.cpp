@@ -68,3 +68,21 @@ TEST_F(TempDirTest, IniWritesKeepTheRestOfTheFile) {
     EXPECT_TRUE(WriteStr("s", "k2", "2", unix));
     EXPECT_EQ(TempDir::Read(unix), "[s]\nk=1\nk2=2\n");
 }
+
+// A write changes one line (or adds one) and leaves every other byte as it
+// was, line ends and spacing included; a write that fails leaves the file.
+TEST_F(TempDirTest, IniWriteTouchesOnlyItsLine) {
+    const std::string before = "[A]\r\n  x = 1 \nz=2\r\n; tail\n[a]\r\nx=9";
+    const std::string ini = Dir.Write("m.ini", before);
+    {
+        test::TFullDisk full(before.size() / 2);
+        EXPECT_FALSE(WriteStr("a", "X", "10", ini));
+        EXPECT_FALSE(WriteStr("B", "k", "v", ini));
+    }
+    EXPECT_EQ(TempDir::Read(ini), before);
+    EXPECT_TRUE(WriteStr("a", "X", "10", ini));
+    EXPECT_TRUE(WriteStr("A", "y", "3", ini));
+    EXPECT_TRUE(WriteStr("B", "k", "v", ini));
+    EXPECT_EQ(TempDir::Read(ini),
+              "[A]\r\nx=10\nz=2\r\ny=3\r\n; tail\n[a]\r\nx=9\r\n\r\n[B]\r\nk=v\r\n");
+}
