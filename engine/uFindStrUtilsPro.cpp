@@ -217,28 +217,34 @@ bool TFoldedFinder::In(std::u16string_view text) const {
     const std::size_t n = text.size();
     std::size_t i = 0;
 #if defined(__SSE2__)
-    if (FQuickCount > 0) {
+    if (FQuickCount > 0 && n >= 8) {
         const __m128i q0 = _mm_set1_epi16(static_cast<short>(FQuick[0]));
         const __m128i q1 = _mm_set1_epi16(static_cast<short>(FQuick[1]));
         const __m128i q2 = _mm_set1_epi16(static_cast<short>(FQuick[2]));
         const __m128i q3 = _mm_set1_epi16(static_cast<short>(FQuick[3]));
         const __m128i high = _mm_set1_epi16(static_cast<short>(0xF800));
         const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
-        for (; i + 8 <= n; i += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        // Blocks of eight units; the last one ends at the end of the text,
+        // its units already looked at left out.
+        for (std::size_t done = 0; done < n;) {
+            const std::size_t from = std::min(done, n - 8);
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
             const __m128i hit = _mm_or_si128(
                 _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, q0), _mm_cmpeq_epi16(v, q1)),
                              _mm_or_si128(_mm_cmpeq_epi16(v, q2), _mm_cmpeq_epi16(v, q3))),
                 _mm_cmpeq_epi16(_mm_and_si128(v, high), surrogate));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+            mask &= ~0u << (2 * (done - from));
             // Each unit found (one that can start a match) sets two bits.
-            for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0;) {
+            while (mask != 0) {
                 const auto bit = static_cast<unsigned>(__builtin_ctz(mask));
                 mask &= ~(3u << bit);
-                const std::size_t at = i + bit / 2;
-                if (Verify(text, at))
+                if (Verify(text, from + bit / 2))
                     return true;
             }
+            done = from + 8;
         }
+        return false;
     }
 #endif
     for (; i < n; ++i)
