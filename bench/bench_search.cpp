@@ -1,6 +1,8 @@
 // bench_search: the editor's search over 10 languages of 20,000 variables
 // each (`--languages N --variables N`), with a text criterion: the whole
-// walk, and the time until the first result reaches the caller.
+// walk, and the time until the first result reaches the caller. It prints
+// how much text the packs hold first: what a case-folded copy of every text
+// would add to the editor's memory.
 #include "BenchSizes.h"
 #include "PackGenerator.h"
 
@@ -9,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -104,7 +107,15 @@ BENCHMARK(BM_SearchTextLastLanguage)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (!gSizes.Parse(argc, argv))
         return 2;
-    Packs();
+    std::size_t units = 0;
+    std::size_t texts = 0;
+    for (const auto& pack : Packs().Packs)
+        pack->ForEach([&](TTree* n) {
+            units += static_cast<const TXMLTreeItem*>(n)->GetText().size();
+            texts += n->GetCount() == 0 ? 1 : 0;
+        });
+    std::printf("texts: %zu, %zu UTF-16 units (%.0f MB)\n", texts, units,
+                static_cast<double>(units) * 2 / (1024 * 1024));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;

@@ -2,8 +2,11 @@
 // Searching with a direction, and replacing, on 8-bit and wide strings.
 // Positions are 1-based; "not found" is -1. Way: fForward = 1, fBack = 2.
 
+#include <array>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace lx {
 
@@ -43,5 +46,31 @@ std::u16string ReplaceInText(const std::u16string& find, const std::u16string& r
 std::string ReplaceBetween(const std::string& startMark, const std::string& endMark,
                            const std::string& replacement, const std::string& text,
                            bool replaceAll);
+
+/// Looks for one text, already case-folded (platform::FoldCase), in many
+/// texts ignoring case: the same answer as folding each text whole and
+/// searching the folded copy, without making that copy. A text is scanned
+/// once for the units that can start a match; only there are the following
+/// units folded and compared. Made once per search, it may then be used by
+/// several threads at once.
+class TFoldedFinder {
+public:
+    explicit TFoldedFinder(std::u16string folded);
+    /// Whether the text holds the search text ignoring case; an empty search
+    /// text is held by every text.
+    bool In(std::u16string_view text) const;
+    const std::u16string& Folded() const { return FFolded; }
+
+private:
+    bool Verify(std::u16string_view text, std::size_t at) const;
+    bool Start(char16_t c) const { return (FStart[c / 64] >> (c % 64) & 1) != 0; }
+    std::u16string FFolded;
+    // The units whose folding can hold the search text's first unit.
+    std::array<std::uint64_t, 0x10000 / 64> FStart{};
+    // When those are at most four units besides the surrogates, they are
+    // looked for eight units at a time (FQuickCount 0: one at a time).
+    std::array<char16_t, 4> FQuick{};
+    int FQuickCount = 0;
+};
 
 } // namespace lx

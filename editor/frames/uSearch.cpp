@@ -8,6 +8,7 @@
 #include "editor/uUnionTree.h"
 #include "editor/uVars.h"
 #include "engine/uConsistency.h"
+#include "engine/uFindStrUtilsPro.h"
 #include "platform/CodePage.h"
 #include "platform/Text.h"
 #include "runtime/host/uHostUI.h"
@@ -81,28 +82,42 @@ bool FoundByPath(const TTree* item) {
     return true;
 }
 
-// Every item of the packs whose text holds the folded text, each pack
-// walked on its own by whichever thread takes it.
-class TTextScan {
+// One walk over each pack, by whichever thread takes it: the items whose
+// text holds the search text (any pack, ticked or not), and whether a ticked
+// pack has the structure of the first ticked one (the same child counts, and
+// names equal ignoring the case of a-z, position by position). Such a pack
+// adds nothing to the union the first one starts, so only the others need
+// merging; in a working folder of one structure that leaves a single pack.
+class TPackScan {
 public:
-    TTextScan(const TSearchInput& input, std::u16string folded, const std::atomic<bool>& stop)
-        : FInput(input), FText(std::move(folded)), FStop(stop), FHits(input.Packs.size()) {}
+    TPackScan(const TSearchInput& input, const TFoldedFinder& text, const std::atomic<bool>& stop)
+        : FInput(input), FText(text), FStop(stop), FHits(input.Packs.size()),
+          FSame(input.Packs.size(), 0) {
+        for (std::size_t p = 0; p < input.Packs.size() && FFirst < 0; ++p)
+            if (input.Ticked[p] && input.Packs[p])
+                FFirst = static_cast<int>(p);
+    }
 
     void Work() {
         for (std::size_t p = FNext++; p < FInput.Packs.size(); p = FNext++) {
             const TXMLTreeItem* pack = FInput.Packs[p];
-            if (!pack)
+            const bool ticked = FInput.Ticked[p];
+            if (!pack || (!ticked && FText.Folded().empty()))
                 continue;
-            pack->ForEach([&](TTree* n) {
-                if (FStop)
-                    return false;
-                if (platform::ContainsFolded(static_cast<const TXMLTreeItem*>(n)->GetText(), FText))
-                    FHits[p].push_back(n);
-                return true;
-            });
+            const bool later = ticked && static_cast<int>(p) != FFirst;
+            const bool same = Walk(*pack, later ? FInput.Packs[FFirst] : nullptr, FHits[p]);
+            FSame[p] = later && same && !FStop;
         }
     }
 
+    /// The ticked packs to merge, in order: the first, and those of another structure.
+    std::vector<const TTree*> ToMerge() const {
+        std::vector<const TTree*> packs;
+        for (std::size_t p = 0; p < FInput.Packs.size(); ++p)
+            if (FInput.Ticked[p] && FInput.Packs[p] && !FSame[p])
+                packs.push_back(FInput.Packs[p]);
+        return packs;
+    }
     /// Marks the items of `order` whose path some hit's lookup gives.
     std::vector<char> Mark(const TUnionOrder& order) const {
         std::vector<char> marks(order.Items.size(), 0);
@@ -119,11 +134,67 @@ public:
     }
 
 private:
+    // Walks `pack` in global-index order, gathering the hits; true when
+    // `first` (null: nothing to compare) has the same structure, or the walk
+    // stopped before finding a difference.
+    bool Walk(const TTree& pack, const TTree* first, std::vector<const TTree*>& hits) const {
+        constexpr int kAhead = 8;
+        struct TFrame {
+            const TTree* Node;
+            const TTree* Peer; // the same position in `first`
+            int Next;
+        };
+        const bool text = !FText.Folded().empty();
+        bool same = !first || first->GetCount() == pack.GetCount();
+        std::vector<TFrame> stack{{&pack, same ? first : nullptr, 0}};
+        while (!stack.empty()) {
+            TFrame& top = stack.back();
+            if (top.Next >= top.Node->GetCount()) {
+                stack.pop_back();
+                continue;
+            }
+            if (FStop)
+                break;
+            const int j = top.Next++;
+            const TTree* child = top.Node->GetItem_(j);
+            // The walk waits on memory rather than on work: the siblings to
+            // come are fetched ahead, each one's text a little later.
+            if (j + kAhead < top.Node->GetCount()) {
+                __builtin_prefetch(top.Node->GetItem_(j + kAhead));
+                if (top.Peer && j + kAhead < top.Peer->GetCount())
+                    __builtin_prefetch(top.Peer->GetItem_(j + kAhead));
+            }
+            if (text && j + kAhead / 2 < top.Node->GetCount())
+                __builtin_prefetch(
+                    static_cast<const TXMLTreeItem*>(top.Node->GetItem_(j + kAhead / 2))
+                        ->GetText()
+                        .data());
+            const TTree* peer = nullptr;
+            if (same && top.Peer) {
+                peer = top.Peer->GetItem_(j);
+                if (peer->GetCount() != child->GetCount() ||
+                    !platform::SameTextAscii(peer->GetName(), child->GetName())) {
+                    same = false;
+                    peer = nullptr;
+                    if (!text)
+                        break;
+                }
+            }
+            if (text && FText.In(static_cast<const TXMLTreeItem*>(child)->GetText()))
+                hits.push_back(child);
+            if (child->GetCount() > 0)
+                stack.push_back({child, peer, 0});
+        }
+        return same;
+    }
+
     const TSearchInput& FInput;
-    std::u16string FText;
+    const TFoldedFinder& FText;
     const std::atomic<bool>& FStop;
+    int FFirst = -1;
     std::atomic<std::size_t> FNext{0};
     std::vector<std::vector<const TTree*>> FHits;
+    std::vector<char> FSame;
 };
 
 // Where the search takes its packs from: the first ticked packs' union, the
@@ -132,18 +203,16 @@ struct TWalk {
     const TSearchInput& Input;
     const TSearchCriteria& Criteria;
     TUnionOrder Order;
-    std::u16string Name;              // folded
-    std::u16string Text;              // folded
+    TFoldedFinder Name;
+    bool HasText;                     // a text criterion that filters
     std::vector<std::size_t> Missing; // packs a type 2 result lacks a variable in (any of them)
     std::vector<std::size_t> Needed;  // packs whose items are looked up
     std::vector<std::pair<int, int>> Blocks; // whole subtrees of the root's children
     std::vector<char> TextHits; // per item of the union: some pack's text holds the text
 
-    TWalk(const TSearchInput& input, const TSearchCriteria& c, const TTree& unionTree,
-          std::u16string text)
-        : Input(input), Criteria(c), Order(unionTree), Text(std::move(text)) {
-        if (c.InName)
-            Name = platform::FoldCaseUtf8(c.NameText);
+    TWalk(const TSearchInput& input, const TSearchCriteria& c, const TTree& unionTree, bool hasText)
+        : Input(input), Criteria(c), Order(unionTree),
+          Name(c.InName ? platform::FoldCaseUtf8(c.NameText) : std::u16string()), HasText(hasText) {
         const std::size_t packs = input.Packs.size();
         std::vector<bool> needed(packs, false);
         if (c.Type == 2)
@@ -204,10 +273,9 @@ struct TWalk {
                 continue;
             if (Criteria.Type == 3 && !Inconsistent(k, item))
                 continue;
-            if (Criteria.InName && !Name.empty() &&
-                !platform::ContainsFolded(platform::Utf8ToUtf16(path), Name))
+            if (Criteria.InName && !Name.Folded().empty() && !Name.In(platform::Utf8ToUtf16(path)))
                 continue;
-            if (Criteria.InText && !Text.empty() && !TextHits[static_cast<std::size_t>(k)])
+            if (HasText && !TextHits[static_cast<std::size_t>(k)])
                 continue;
             hits.push_back(k);
             paths.push_back(std::move(path));
@@ -256,30 +324,26 @@ public:
 int RunSearch(const TSearchInput& input, const TSearchCriteria& c, const std::atomic<bool>& stop,
               const std::function<void(const std::string&, int)>& found,
               const std::function<void(int)>& started, const std::function<void(int)>& walked) {
-    std::vector<const TTree*> ticked;
-    for (std::size_t i = 0; i < input.Packs.size(); ++i)
-        if (input.Ticked[i] && input.Packs[i])
-            ticked.push_back(input.Packs[i]);
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    // A text is looked for in every pack at once, while this thread builds
-    // the union; the union's items are then marked by the hits' paths.
-    const std::u16string text = c.InText ? platform::FoldCase(c.Text) : std::u16string();
-    std::unique_ptr<TTextScan> scan;
-    std::vector<std::thread> scanners;
-    if (!text.empty()) {
-        scan = std::make_unique<TTextScan>(input, text, stop);
-        for (std::size_t t = 1; t < cores; ++t)
-            scanners.emplace_back([&] { scan->Work(); });
-    }
-    TTree unionTree;
-    MergeAll(ticked, unionTree);
-    TWalk walk(input, c, unionTree, text);
-    if (scan) {
-        scan->Work();
+    // Every pack is walked once on every core: the text looked for, the
+    // structure compared with the first ticked pack's. The union is then
+    // made of the packs that may add to it, and its items are marked by the
+    // hits' paths.
+    const TFoldedFinder text(c.InText ? platform::FoldCase(c.Text) : std::u16string());
+    TPackScan scan(input, text, stop);
+    {
+        std::vector<std::thread> scanners;
+        for (std::size_t t = 1; t < std::min(cores, input.Packs.size()); ++t)
+            scanners.emplace_back([&] { scan.Work(); });
+        scan.Work();
         for (std::thread& t : scanners)
             t.join();
-        walk.TextHits = scan->Mark(walk.Order);
     }
+    TTree unionTree;
+    MergeAll(scan.ToMerge(), unionTree);
+    TWalk walk(input, c, unionTree, !text.Folded().empty());
+    if (!text.Folded().empty())
+        walk.TextHits = scan.Mark(walk.Order);
     const int count = static_cast<int>(walk.Order.Items.size());
     started(count - 1);
 

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace lx;
 using namespace lx::editor;
 
@@ -247,6 +249,142 @@ TEST(SearchWalk, ReportsTheItemsLookedAt) {
     RunSearch(
         input, none, stop, [](const std::string&, int) {}, [](int) {}, [&](int n) { walked = n; });
     EXPECT_EQ(walked, 0);
+}
+
+namespace {
+
+// What the search gives by its plain definition: every leaf of the union of
+// the ticked packs (each merged in turn), in global-index order, SYSTEM items
+// left out, whose text holds `search` ignoring case in some pack, ticked or not.
+std::vector<std::string> PlainSearch(const std::vector<TXMLTreeItem*>& packs,
+                                     const std::vector<bool>& ticked,
+                                     const std::u16string& search) {
+    TTree all;
+    for (std::size_t p = 0; p < packs.size(); ++p)
+        if (ticked[p])
+            packs[p]->MergeInto(&all);
+    const std::u16string folded = platform::FoldCase(search);
+    std::vector<std::string> found;
+    all.ForEach([&](TTree* n) {
+        const std::string path = n->GetFullName();
+        if (n->GetCount() > 0 || path.rfind("SYSTEM_", 0) == 0)
+            return;
+        for (const TXMLTreeItem* pack : packs)
+            if (const auto* item = static_cast<const TXMLTreeItem*>(pack->GetItem_F(path));
+                item && platform::ContainsFolded(item->GetText(), folded)) {
+                found.push_back(path);
+                return;
+            }
+    });
+    return found;
+}
+
+} // namespace
+
+// Packs of one structure add nothing to the union the first ticked one
+// starts; packs that differ from it (more or fewer variables, another order,
+// names in another letter case, a variable that is a folder elsewhere) must
+// still give the union's full order. Texts are found in any language of a
+// variable, the hits in the union's order, whichever pack holds them.
+TEST(SearchWalk, PacksOfOtherStructuresAndHitsInLaterLanguages) {
+    using P = std::vector<std::pair<std::string, std::u16string>>;
+    const P base = {{"LANG_A_X", u"one"},    {"LANG_A_Y", u"two"},  {"LANG_B", u"three"},
+                    {"LANG_C_D_E", u"four"}, {"FORM_F_G", u"five"}, {"FORM_F_H", u"six"}};
+    auto vary = [&](auto change) {
+        P items = base;
+        change(items);
+        return Pack(items);
+    };
+    std::vector<std::unique_ptr<TXMLTreeItem>> owned;
+    owned.push_back(Pack(base));
+    // The same structure, texts only where folding finds them.
+    owned.push_back(vary([](P& i) {
+        i[1].second = u"STRASSE";
+        i[5].second = u"İstanbul";
+    }));
+    // Another letter case, and one variable more in the middle of a folder.
+    owned.push_back(vary([](P& i) {
+        i[0].first = "lang_a_x";
+        i.insert(i.begin() + 1, {"LANG_A_NEW", u"Straße"});
+    }));
+    // The same structure again, after a different one.
+    owned.push_back(vary([](P& i) { i[3].second = u"ρυθμίσεις"; }));
+    // Another order, one variable less, and LANG_B a folder.
+    owned.push_back(vary([](P& i) {
+        std::reverse(i.begin(), i.end());
+        i.erase(i.begin() + 1);
+        i[2] = {"LANG_B_INNER", u"ISTANBUL"};
+    }));
+    // A pack of the same structure as the first, holding only one text that matches.
+    owned.push_back(vary([](P& i) { i[4].second = u"ΡΥΘΜΊΣΕΙΣ straße"; }));
+    std::vector<TXMLTreeItem*> packs;
+    for (const auto& p : owned)
+        packs.push_back(p.get());
+
+    const std::vector<std::vector<bool>> ticks = {
+        {true, true, true, true, true, true},      {false, true, true, true, true, true},
+        {true, true, false, true, false, true},    {false, false, false, false, true, true},
+        {true, false, false, false, false, false}, {false, false, true, false, false, false}};
+    const std::u16string searches[] = {u"", u"strasse", u"ISTANBUL", u"ρυθμίσεις", u"o"};
+    for (const auto& ticked : ticks)
+        for (const std::u16string& search : searches) {
+            TSearchInput input;
+            input.Packs.assign(packs.begin(), packs.end());
+            input.Ticked = ticked;
+            TSearchCriteria c;
+            c.InText = true;
+            c.Text = search;
+            EXPECT_EQ(Search(input, c), PlainSearch(packs, ticked, search))
+                << platform::Utf16ToUtf8(search) << ", ticked " << ::testing::PrintToString(ticked);
+        }
+    // One case spelled out: the hits come from the second, third and sixth
+    // packs, in the union's order (the third pack's new variable joins its
+    // folder at the end).
+    TSearchInput input;
+    input.Packs.assign(packs.begin(), packs.end());
+    input.Ticked = std::vector<bool>(packs.size(), true);
+    TSearchCriteria c;
+    c.InText = true;
+    c.Text = u"STRASSE";
+    EXPECT_EQ(Search(input, c), (std::vector<std::string>{"LANG_A_Y", "LANG_A_NEW", "FORM_F_G"}));
+}
+
+// A stop asked for while results come in ends the search after the result
+// at hand, also when the text was found in the packs beforehand.
+TEST(SearchWalk, TextSearchStopsBeforeTheNextResult) {
+    std::vector<std::unique_ptr<TXMLTreeItem>> owned;
+    for (int lang = 0; lang < 8; ++lang) {
+        std::vector<std::pair<std::string, std::u16string>> items;
+        for (int v = 0; v < 300; ++v)
+            items.emplace_back("F" + std::to_string(v % 7) + "_V" + std::to_string(v),
+                               lang == 7 ? u"Найди меня" : u"нет");
+        owned.push_back(Pack(items));
+    }
+    TSearchInput input;
+    for (const auto& p : owned) {
+        input.Packs.push_back(p.get());
+        input.Ticked.push_back(true);
+    }
+    TSearchCriteria c;
+    c.InText = true;
+    c.Text = u"НАЙДИ";
+    std::atomic<bool> stop{false};
+    std::vector<std::string> found;
+    int maximum = -1;
+    int walked = -1;
+    RunSearch(
+        input, c, stop,
+        [&](const std::string& p, int) {
+            found.push_back(p);
+            if (found.size() == 3)
+                stop = true;
+        },
+        [&](int m) { maximum = m; }, [&](int n) { walked = n; });
+    const std::vector<std::string> all = Search(input, c);
+    ASSERT_EQ(all.size(), 300u);
+    EXPECT_EQ(found, std::vector<std::string>(all.begin(), all.begin() + 3));
+    EXPECT_EQ(maximum, 300 + 7 + 2 - 1); // variables, folders, SYSTEM and SYSTEM_ENCODING
+    EXPECT_LT(walked, maximum);
 }
 
 namespace {

@@ -3,8 +3,11 @@
 #include "engine/uEngine.h"
 #include "engine/uFindStrUtilsPro.h"
 #include "platform/CodePage.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace lx;
 
@@ -130,4 +133,77 @@ TEST(Text, PackNamesLanguageNamesAndRelativePaths) {
         EXPECT_TRUE(IsRelativePath(p)) << p;
     for (const char* p : {"C:\\out", "c:/out", "\\\\server\\share", "//server/share", "/usr/bin"})
         EXPECT_FALSE(IsRelativePath(p)) << p;
+}
+
+// The search's finder gives what folding the whole text and searching it
+// gives, also where a match starts inside a character that folds to more
+// than one (ß to ss), crosses the blocks of units it scans at once, or
+// meets pairs and stray halves of surrogates.
+TEST(Text, FoldedFinderAgreesWithFoldingTheWholeText) {
+    struct TCase {
+        const char16_t* text;
+        const char16_t* search;
+        bool found;
+    } cases[] = {
+        {u"Straße", u"STRASSE", true},
+        {u"Straße", u"sse", true}, // from the second unit of ß's folding
+        {u"Straße", u"s", true},
+        {u"Straßenbahn", u"ssenb", true},
+        {u"GROẞE", u"große", true},
+        {u"İstanbul", u"ISTANBUL", true},
+        {u"ırmak", u"irmak", true},
+        {u"\u212Aelvin", u"kelvin", true}, // the Kelvin sign folds to k
+        {u"ﬁle", u"FILE", true},           // the fi ligature folds to fi
+        {u"ﬁle", u"ile", true},
+        {u"𐐀𐐁", u"𐐩", true},                // Deseret, beyond 16 bits
+        {u"x\xD801y", u"\xD801y", true},    // a stray lead unit
+        {u"x\xDC00y", u"\xDC00", true},     // a stray trail unit
+        {u"0123456789abcdefQ", u"q", true}, // after the first blocks
+        {u"0123456Q", u"q", true},          // the last unit of a block
+        {u"0123456789ABCDEFGHIJ", u"ghij", true},
+        {u"0123456789ABCDEFGHIJ", u"ghik", false},
+        {u"0123456789ABCDEFGHI", u"ghij", false}, // runs past the end
+        {u"Привет мир", u"ПРИВЕТ МИР", true},
+        {u"Ёж", u"еж", false},
+        {u"", u"a", false},
+        {u"abc", u"", true},
+    };
+    for (const TCase& t : cases) {
+        const TFoldedFinder finder(platform::FoldCase(t.search));
+        EXPECT_EQ(finder.In(t.text), t.found)
+            << platform::Utf16ToUtf8(t.search) << " in " << platform::Utf16ToUtf8(t.text);
+        EXPECT_EQ(platform::ContainsFolded(t.text, finder.Folded()), t.found);
+    }
+
+    // Random texts of letters that fold in every way, and searches taken
+    // from them (changed in case) or made up.
+    const std::u16string letters =
+        u"aAsSßẞſkK\u212AiIİıfF\uFB01\uFB00ΣσςΐЁёЖжԵեւև0 \xD801\xDC00\xDC28";
+    std::mt19937 random(27);
+    auto pick = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n)(random);
+    };
+    int found = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::u16string text;
+        for (std::size_t k = pick(30); k > 0; --k)
+            text += letters[pick(letters.size() - 1)];
+        std::u16string search;
+        if (!text.empty() && pick(3) > 0) {
+            const std::size_t from = pick(text.size() - 1);
+            search = text.substr(from, 1 + pick(std::min<std::size_t>(5, text.size() - from - 1)));
+            for (char16_t& c : search)
+                if (c < 0x80 && pick(1) == 0)
+                    c = static_cast<char16_t>(c ^ 0x20);
+        } else {
+            for (std::size_t k = 1 + pick(3); k > 0; --k)
+                search += letters[pick(letters.size() - 1)];
+        }
+        const std::u16string folded = platform::FoldCase(search);
+        const bool expected = platform::ContainsFolded(text, folded);
+        found += expected ? 1 : 0;
+        ASSERT_EQ(TFoldedFinder(folded).In(text), expected)
+            << platform::Utf16ToUtf8(search) << " in " << platform::Utf16ToUtf8(text);
+    }
+    EXPECT_GT(found, 1000); // most searches come from the texts
 }
