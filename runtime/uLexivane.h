@@ -53,6 +53,7 @@ class TXMLApp;
 class TXMLBaseClass;
 class TXMLForm;
 class TPackIndex;
+struct TDirectText;
 
 // --- embedded language record ------------------------------------------------
 
@@ -329,9 +330,11 @@ private:
         host::THostObject Object;
         std::string PropName;
         std::vector<std::string> Names;
-        int MetaIndex = -1;          // a plain QString property, read and written directly
-        bool Volatile = false;       // resolved anew at every use (see ApplyTree)
-        TPropState* State = nullptr; // its entry in FProps once it has one
+        int MetaIndex = -1;                  // a plain QString property, read and written directly
+        const TDirectText* Direct = nullptr; // its getter and setter, when known
+        const host::TItemProp* Item = nullptr; // the accessors of a collection item's text
+        bool Volatile = false;                 // resolved anew at every use (see ApplyTree)
+        TPropState* State = nullptr;           // its entry in FProps once it has one
     };
     // The leaves of one pack that belong to this form, in pack order, with
     // the binding of each.
@@ -341,6 +344,8 @@ private:
         std::vector<std::pair<const TXMLTreeItem*, std::size_t>> Steps;
     };
     struct TApplyContext;
+    static bool ReadText(const TBinding& b, QString& text);
+    static void WriteText(const TBinding& b, std::u16string_view text);
     static TPropKey KeyOf(const host::THostObject& obj, const std::string& prop);
     static host::THostObject ObjectOfKey(const TPropKey& key);
     void LocaliseProperty(TApplyContext& ctx, TBinding& binding, std::u16string_view text);
