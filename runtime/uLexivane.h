@@ -97,6 +97,10 @@ public:
     TXMLTreeItem* GetXMLData(const std::string& fileName);
     /// The cache key of a file name.
     static std::string CacheKey(const std::string& fileName);
+    /// The cache key of a pack file a component is to apply, and whether the
+    /// file exists. While ApplyPackToAll runs, each name is looked up on disk
+    /// once for all the components it reaches.
+    std::string PackKey(const std::string& fileName, bool& exists);
     /// The index of a cached pack's top-level items (made on first use and
     /// dropped with the pack) and, in `generation`, a number that changes
     /// whenever the server reads that pack again. Null for a tree the server
@@ -127,6 +131,11 @@ private:
         std::uint64_t Generation = 0;
     };
     std::uint64_t FGeneration = 0;
+    // What one pass of ApplyPackToAll found on disk: keys and existence by
+    // file name, and the cached packs whose file time was checked.
+    int FPassDepth = 0;
+    std::unordered_map<std::string, std::pair<std::string, bool>> FPassKeys;
+    std::set<std::string> FPassChecked;
     TXMLApp* FApp = nullptr;
     std::vector<TXMLBaseClass*> FComponents;
     std::vector<TXMLDataRec> FCache;
