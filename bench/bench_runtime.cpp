@@ -179,6 +179,7 @@ struct TResult {
 };
 
 constexpr int kCopies[2] = {1, 16};
+bool gSize[2] = {true, true}; // the sizes run ("--copies N" runs one)
 constexpr int kOpenRuns[2] = {9, 5};
 int gSwitchRuns = 10; // an even number: the forms end in German
 
@@ -228,6 +229,8 @@ TResult RunQt() {
     de.Install();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     for (int k = 0; k < 2; ++k) {
+        if (!gSize[k])
+            continue;
         std::vector<double> runs;
         for (int i = 0; i < kOpenRuns[k]; ++i) {
             TForms forms;
@@ -286,6 +289,8 @@ TResult RunGlotrix() {
         std::exit(2);
     }
     for (int k = 0; k < 2; ++k) {
+        if (!gSize[k])
+            continue;
         std::vector<double> runs;
         for (int i = 0; i < kOpenRuns[k]; ++i) {
             TForms forms;
@@ -358,7 +363,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     // "--only qt" or "--only glotrix" runs one way, "--switches N" switches
-    // N times (an even number) at each size: for a profiler.
+    // N times (an even number) at each size, "--copies 1" or "--copies 16"
+    // runs one size: for a profiler.
     const QStringList args = QCoreApplication::arguments();
     QString only;
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -366,10 +372,13 @@ int main(int argc, char** argv) {
             only = args[i + 1];
         else if (args[i] == QLatin1String("--switches"))
             gSwitchRuns = std::max(2, args[i + 1].toInt() / 2 * 2);
+        else if (args[i] == QLatin1String("--copies"))
+            for (int k = 0; k < 2; ++k)
+                gSize[k] = kCopies[k] == args[i + 1].toInt();
     }
     const TResult qt = only == QLatin1String("glotrix") ? TResult{} : RunQt();
     const TResult lx = only == QLatin1String("qt") ? TResult{} : RunGlotrix();
-    if (!only.isEmpty())
+    if (!only.isEmpty() || !gSize[0] || !gSize[1])
         return 0;
 
     std::printf("bench_runtime: %zu forms and a sub-form, %d texts shown per set\n",

@@ -53,6 +53,7 @@ class TXMLApp;
 class TXMLBaseClass;
 class TXMLForm;
 class TPackIndex;
+struct TDirectText;
 
 // --- embedded language record ------------------------------------------------
 
@@ -96,6 +97,10 @@ public:
     TXMLTreeItem* GetXMLData(const std::string& fileName);
     /// The cache key of a file name.
     static std::string CacheKey(const std::string& fileName);
+    /// The cache key of a pack file a component is to apply, and whether the
+    /// file exists. While ApplyPackToAll runs, each name is looked up on disk
+    /// once for all the components it reaches.
+    std::string PackKey(const std::string& fileName, bool& exists);
     /// The index of a cached pack's top-level items (made on first use and
     /// dropped with the pack) and, in `generation`, a number that changes
     /// whenever the server reads that pack again. Null for a tree the server
@@ -126,6 +131,11 @@ private:
         std::uint64_t Generation = 0;
     };
     std::uint64_t FGeneration = 0;
+    // What one pass of ApplyPackToAll found on disk: keys and existence by
+    // file name, and the cached packs whose file time was checked.
+    int FPassDepth = 0;
+    std::unordered_map<std::string, std::pair<std::string, bool>> FPassKeys;
+    std::set<std::string> FPassChecked;
     TXMLApp* FApp = nullptr;
     std::vector<TXMLBaseClass*> FComponents;
     std::vector<TXMLDataRec> FCache;
@@ -329,9 +339,11 @@ private:
         host::THostObject Object;
         std::string PropName;
         std::vector<std::string> Names;
-        int MetaIndex = -1;          // a plain QString property, read and written directly
-        bool Volatile = false;       // resolved anew at every use (see ApplyTree)
-        TPropState* State = nullptr; // its entry in FProps once it has one
+        int MetaIndex = -1;                  // a plain QString property, read and written directly
+        const TDirectText* Direct = nullptr; // its getter and setter, when known
+        const host::TItemProp* Item = nullptr; // the accessors of a collection item's text
+        bool Volatile = false;                 // resolved anew at every use (see ApplyTree)
+        TPropState* State = nullptr;           // its entry in FProps once it has one
     };
     // The leaves of one pack that belong to this form, in pack order, with
     // the binding of each.
@@ -341,6 +353,8 @@ private:
         std::vector<std::pair<const TXMLTreeItem*, std::size_t>> Steps;
     };
     struct TApplyContext;
+    static bool ReadText(const TBinding& b, QString& text);
+    static void WriteText(const TBinding& b, std::u16string_view text);
     static TPropKey KeyOf(const host::THostObject& obj, const std::string& prop);
     static host::THostObject ObjectOfKey(const TPropKey& key);
     void LocaliseProperty(TApplyContext& ctx, TBinding& binding, std::u16string_view text);

@@ -141,9 +141,10 @@ bool TLXComponent::LoadAndApply(const std::string& fileName) {
         OnLoading(this, name, cashing);
     bool result = false;
     try {
-        const std::string key = TXMLAppServer::CacheKey(name);
+        bool exists = false;
+        const std::string key = XMLAppServer().PackKey(name, exists);
         // A missing pack gives false; the form keeps the texts it has.
-        if (!name.empty() && platform::FileExists(key)) {
+        if (exists) {
             if (cashing) {
                 if (TXMLTreeItem* tree = XMLAppServer().GetXMLData(name))
                     result = ApplyTree(tree);

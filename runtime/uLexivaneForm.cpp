@@ -9,11 +9,19 @@
 #include "platform/IniFile.h"
 #include "uPackIndex.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QGroupBox>
 #include <QHash>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMetaProperty>
+#include <QPlainTextEdit>
 #include <QSet>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QThread>
 #include <QToolBar>
 #include <QTranslator>
@@ -216,35 +224,129 @@ int PlainStringProperty(const THostObject& obj, const std::string& prop) {
                : -1;
 }
 
-bool ReadText(const THostObject& obj, const std::string& prop, int metaIndex, QString& text) {
-    if (metaIndex >= 0) {
-        QObject* o = obj.Object();
-        text = o->metaObject()->property(metaIndex).read(o).toString();
-        return true;
+} // namespace
+
+// The text properties most forms are made of, read and written through the
+// same getters and setters the meta-object calls, without boxing each value
+// in a QVariant. A property is taken from here only when the class that
+// declares it is the one listed, so a subclass that declares its own
+// property of that name goes through the meta-object.
+//
+// `Verbatim`: a non-empty text written reads back as it was written (an
+// empty one may read back as something derived: an action's text from its
+// icon text, a tool tip from the text), so it need not be read again.
+struct TDirectText {
+    const QMetaObject* Class;
+    const char* Name;
+    QString (*Get)(QObject*);
+    void (*Set)(QObject*, const QString&);
+    bool Verbatim;
+};
+
+namespace {
+
+#define LX_DIRECT_TEXT(Cls, Prop, Getter, Setter, Verbatim)                                        \
+    TDirectText {                                                                                  \
+        &Cls::staticMetaObject, Prop, [](QObject* o) { return static_cast<Cls*>(o)->Getter(); },   \
+            [](QObject* o, const QString& t) { static_cast<Cls*>(o)->Setter(t); }, Verbatim        \
     }
-    std::u16string value;
-    if (!GetPropText(obj, prop, value))
-        return false;
-    text = QString::fromStdU16String(value);
-    return true;
+
+const TDirectText* DirectTextOf(const QMetaProperty& p) {
+    static const TDirectText kTexts[] = {
+        LX_DIRECT_TEXT(QWidget, "windowTitle", windowTitle, setWindowTitle, true),
+        LX_DIRECT_TEXT(QWidget, "toolTip", toolTip, setToolTip, true),
+        LX_DIRECT_TEXT(QWidget, "statusTip", statusTip, setStatusTip, true),
+        LX_DIRECT_TEXT(QWidget, "whatsThis", whatsThis, setWhatsThis, true),
+        LX_DIRECT_TEXT(QWidget, "accessibleName", accessibleName, setAccessibleName, true),
+        LX_DIRECT_TEXT(QWidget, "accessibleDescription", accessibleDescription,
+                       setAccessibleDescription, true),
+        LX_DIRECT_TEXT(QLabel, "text", text, setText, true),
+        LX_DIRECT_TEXT(QAbstractButton, "text", text, setText, true),
+        LX_DIRECT_TEXT(QGroupBox, "title", title, setTitle, true),
+        // A line edit cuts a text longer than its maximum length.
+        LX_DIRECT_TEXT(QLineEdit, "text", text, setText, false),
+        LX_DIRECT_TEXT(QLineEdit, "placeholderText", placeholderText, setPlaceholderText, true),
+        LX_DIRECT_TEXT(QAbstractSpinBox, "specialValueText", specialValueText, setSpecialValueText,
+                       true),
+        LX_DIRECT_TEXT(QSpinBox, "prefix", prefix, setPrefix, true),
+        LX_DIRECT_TEXT(QSpinBox, "suffix", suffix, setSuffix, true),
+        LX_DIRECT_TEXT(QDoubleSpinBox, "prefix", prefix, setPrefix, true),
+        LX_DIRECT_TEXT(QDoubleSpinBox, "suffix", suffix, setSuffix, true),
+        LX_DIRECT_TEXT(QTextEdit, "placeholderText", placeholderText, setPlaceholderText, true),
+        LX_DIRECT_TEXT(QPlainTextEdit, "placeholderText", placeholderText, setPlaceholderText,
+                       true),
+        LX_DIRECT_TEXT(QMenu, "title", title, setTitle, true),
+        LX_DIRECT_TEXT(QAction, "text", text, setText, true),
+        LX_DIRECT_TEXT(QAction, "iconText", iconText, setIconText, true),
+        LX_DIRECT_TEXT(QAction, "toolTip", toolTip, setToolTip, true),
+        LX_DIRECT_TEXT(QAction, "statusTip", statusTip, setStatusTip, true),
+        LX_DIRECT_TEXT(QAction, "whatsThis", whatsThis, setWhatsThis, true),
+    };
+    if (!p.isWritable())
+        return nullptr;
+    const QMetaObject* declaring = p.enclosingMetaObject();
+    for (const TDirectText& t : kTexts)
+        if (t.Class == declaring && qstrcmp(t.Name, p.name()) == 0)
+            return &t;
+    return nullptr;
 }
+
+#undef LX_DIRECT_TEXT
 
 QStringView View(std::u16string_view s) {
     return QStringView(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-void WriteText(const THostObject& obj, const std::string& prop, int metaIndex,
-               std::u16string_view text) {
-    if (metaIndex < 0) {
-        SetPropText(std::u16string(text), obj, prop);
+QString ToQString(std::u16string_view s) {
+    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
+}
+
+} // namespace
+
+// How a binding reads and writes its property: directly for the common text
+// properties, through the meta-object for other plain strings, through the
+// collection's item accessors for an item, and by kind otherwise.
+bool TXMLForm::ReadText(const TBinding& b, QString& text) {
+    if (b.Direct) {
+        text = b.Direct->Get(b.Object.Object());
+        return true;
+    }
+    if (b.Item) {
+        text = b.Item->Get(b.Object.Collection()->Owner(), b.Object.Index());
+        return true;
+    }
+    if (b.MetaIndex >= 0) {
+        QObject* o = b.Object.Object();
+        text = o->metaObject()->property(b.MetaIndex).read(o).toString();
+        return true;
+    }
+    std::u16string value;
+    if (!GetPropText(b.Object, b.PropName, value))
+        return false;
+    text = QString::fromStdU16String(value);
+    return true;
+}
+
+void TXMLForm::WriteText(const TBinding& b, std::u16string_view text) {
+    if (b.Direct) {
+        b.Direct->Set(b.Object.Object(), ToQString(text));
         return;
     }
-    QObject* o = obj.Object();
-    const QMetaProperty p = o->metaObject()->property(metaIndex);
+    if (b.Item) {
+        b.Item->Set(b.Object.Collection()->Owner(), b.Object.Index(), ToQString(text));
+        return;
+    }
+    if (b.MetaIndex < 0) {
+        SetPropText(std::u16string(text), b.Object, b.PropName);
+        return;
+    }
+    QObject* o = b.Object.Object();
+    const QMetaProperty p = o->metaObject()->property(b.MetaIndex);
     if (p.isWritable())
-        p.write(o, QString(reinterpret_cast<const QChar*>(text.data()),
-                           static_cast<qsizetype>(text.size())));
+        p.write(o, ToQString(text));
 }
+
+namespace {
 
 // Counts the applies running on a form for as long as one runs.
 struct TDepth {
@@ -272,7 +374,7 @@ std::string PathKey(const std::vector<std::string>& names) {
 } // namespace
 
 bool TXMLForm::BindingsValid(QObject* owner) const {
-    return FBindingsOwner == owner && FBindingsStructure == host::StructureGeneration() &&
+    return FBindingsOwner == owner && FBindingsStructure == host::StructureStamp(owner) &&
            FBindingsPseudonymes == FRepository.Pseudonymes();
 }
 
@@ -290,6 +392,13 @@ void TXMLForm::Rebind(TBinding& binding, const THostObject& root) {
     binding.Object = found.Object;
     binding.PropName = found.PropName;
     binding.MetaIndex = found.IsNull() ? -1 : PlainStringProperty(found.Object, found.PropName);
+    binding.Direct = nullptr;
+    binding.Item = nullptr;
+    if (binding.MetaIndex >= 0)
+        binding.Direct =
+            DirectTextOf(found.Object.Object()->metaObject()->property(binding.MetaIndex));
+    else if (!found.IsNull())
+        binding.Item = host::FindItemProp(found.Object, found.PropName);
     binding.Volatile = found.IndexRejected;
     binding.State = nullptr;
 }
@@ -334,7 +443,7 @@ bool TXMLForm::ApplyTree(TXMLTreeItem* tree) {
     if (!cached)
         index = std::make_shared<const TPackIndex>(*tree);
     if (cached && !IsDesigning() && FShown.Tree == tree && FShown.Pack == packGeneration &&
-        FShown.Owner == owner && FShown.Structure == host::StructureGeneration() &&
+        FShown.Owner == owner && FShown.Structure == host::StructureStamp(owner) &&
         FShown.Pseudonymes == FRepository.Pseudonymes())
         return true; // the form shows this pack already
     FShown = {};
@@ -358,11 +467,22 @@ bool TXMLForm::ApplyTree(TXMLTreeItem* tree) {
         DropBindings();
     if (keep && !FBindingsOwner) {
         FBindingsOwner = owner;
-        FBindingsStructure = host::StructureGeneration();
+        FBindingsStructure = host::StructureStamp(owner);
         FBindingsPseudonymes = FRepository.Pseudonymes();
     }
-    const auto usable = [this](const TBinding& b) {
-        if (b.Volatile || FBindingsStructure != host::StructureGeneration())
+    // Whether the form's objects changed since the bindings were made; its
+    // stamp is asked again only when something changed anywhere.
+    std::uint64_t seen = host::StructureGeneration();
+    bool changed = FBindingsStructure != host::StructureStamp(owner);
+    const auto formChanged = [&] {
+        if (const std::uint64_t now = host::StructureGeneration(); now != seen) {
+            seen = now;
+            changed = FBindingsStructure != host::StructureStamp(owner);
+        }
+        return changed;
+    };
+    const auto usable = [&](const TBinding& b) {
+        if (b.Volatile || formChanged())
             return false;
         if (b.State && !b.State->Owner)
             return false;
@@ -444,12 +564,12 @@ bool TXMLForm::ApplyTree(TXMLTreeItem* tree) {
     }
     // The form changed while the texts were set: what was resolved before
     // may name other objects now.
-    if (keep && FBindingsStructure != host::StructureGeneration())
+    if (keep && FBindingsStructure != host::StructureStamp(owner))
         DropBindings();
     if (!IsDesigning() && !nested)
         RestoreDesignedTexts();
     if (cached && !failed && !IsDesigning())
-        FShown = {tree, packGeneration, host::StructureGeneration(), owner,
+        FShown = {tree, packGeneration, host::StructureStamp(owner), owner,
                   FRepository.Pseudonymes()};
     return true;
 }
@@ -532,8 +652,8 @@ bool TXMLForm::IsDesignedText(TApplyContext& ctx, const std::vector<std::string>
 void TXMLForm::LocaliseProperty(TApplyContext& ctx, TBinding& b, std::u16string_view text) {
     const THostObject& obj = b.Object;
     QString current;
-    if (IsDesigning() || !ReadText(obj, b.PropName, b.MetaIndex, current)) {
-        WriteText(obj, b.PropName, b.MetaIndex, text);
+    if (IsDesigning() || !ReadText(b, current)) {
+        WriteText(b, text);
         return;
     }
     TPropState* state = b.State;
@@ -573,9 +693,14 @@ void TXMLForm::LocaliseProperty(TApplyContext& ctx, TBinding& b, std::u16string_
         state->HasApplied = true;
         return;
     }
-    WriteText(obj, b.PropName, b.MetaIndex, text);
+    WriteText(b, text);
     // What the property holds now, as the next apply will read it.
-    state->HasApplied = ReadText(obj, b.PropName, b.MetaIndex, current);
+    if (b.Direct && b.Direct->Verbatim && !text.empty()) {
+        state->Applied.assign(text);
+        state->HasApplied = true;
+        return;
+    }
+    state->HasApplied = ReadText(b, current);
     if (!state->HasApplied)
         state->Applied.clear();
     else if (QStringView(current) == View(text))

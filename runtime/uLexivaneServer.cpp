@@ -131,11 +131,28 @@ std::string TXMLAppServer::CacheKey(const std::string& fileName) {
     return platform::FindPathIgnoringCase(key);
 }
 
+std::string TXMLAppServer::PackKey(const std::string& fileName, bool& exists) {
+    if (FPassDepth > 0)
+        if (const auto it = FPassKeys.find(fileName); it != FPassKeys.end()) {
+            exists = it->second.second;
+            return it->second.first;
+        }
+    std::string key = CacheKey(fileName);
+    exists = !fileName.empty() && platform::FileExists(key);
+    if (FPassDepth > 0)
+        FPassKeys.emplace(fileName, std::pair{key, exists});
+    return key;
+}
+
 TXMLTreeItem* TXMLAppServer::GetXMLData(const std::string& fileName) {
-    const std::string key = CacheKey(fileName);
+    bool exists = false;
+    const std::string key = FPassDepth > 0 ? PackKey(fileName, exists) : CacheKey(fileName);
     for (auto& rec : FCache)
         if (rec.Key == key) {
             TXMLTreeItem& tree = *rec.Data;
+            // Within one pass the file is looked at once.
+            if (FPassDepth > 0 && !FPassChecked.insert(key).second)
+                return &tree;
             const auto t = platform::GetFileTime(tree.GetFileName());
             if (t && *t > tree.GetFileTime()) {
                 // Re-read as a fresh read would: with '_' (so the file's own
@@ -177,6 +194,18 @@ std::shared_ptr<const TPackIndex> TXMLAppServer::PackIndexOf(const TXMLTreeItem*
 }
 
 void TXMLAppServer::ApplyPackToAll(const std::string& fileName, bool forced) {
+    struct TPass {
+        explicit TPass(TXMLAppServer& s) : Server(s) { ++Server.FPassDepth; }
+        ~TPass() {
+            if (--Server.FPassDepth == 0) {
+                Server.FPassKeys.clear();
+                Server.FPassChecked.clear();
+            }
+        }
+        TPass(const TPass&) = delete;
+        TPass& operator=(const TPass&) = delete;
+        TXMLAppServer& Server;
+    } pass(*this);
     // A component may go away while another applies its pack.
     const std::vector<TXMLBaseClass*> snapshot = FComponents;
     for (TXMLBaseClass* c : snapshot) {

@@ -464,11 +464,19 @@ void RegisterCollectionType(TCollectionType type) {
     TypesByClass().clear();
 }
 
+namespace {
+void MarkEveryIndexDirty();
+} // namespace
+
 void RegisterFrameClass(const QMetaObject* cls) {
-    std::lock_guard lock(RegistryMutex());
-    FrameClasses().push_back(cls);
-    gAnyFrameClass = true;
-    ++gStructureGeneration;
+    {
+        std::lock_guard lock(RegistryMutex());
+        FrameClasses().push_back(cls);
+        gAnyFrameClass = true;
+    }
+    // Widgets of that class own their components from now on: every walk
+    // may change.
+    MarkEveryIndexDirty();
 }
 
 bool IsComponent(const QObject* obj) {
@@ -520,31 +528,44 @@ bool IsFrame(const QObject* obj) {
 }
 
 namespace {
-void MarkEveryIndexDirty();
-}
+void MarkIndexesAround(const QObject* holder);
+} // namespace
 
-// A widget that becomes or stops being a frame changes the walk of the owner
-// around it: every name map is worked out again on its next use.
+// A widget that becomes or stops being a frame changes the walk of the owners
+// around it (the owners it lies in, and its own): their name maps are worked
+// out again on their next use. Other owners' maps stay as they are, so a form
+// opened or closed leaves the maps and bindings of the others alone.
 void MarkFormComponent(QObject* component) {
+    const QObject* before = nullptr;
+    const QObject* after = component->parent();
     {
         TFormHolders& holders = FormHolders();
         std::lock_guard lock(holders.Mutex);
+        if (const auto it = holders.HolderOf.find(component); it != holders.HolderOf.end())
+            before = it->second;
         holders.Forget(component);
-        if (QObject* parent = component->parent()) {
-            holders.HolderOf.emplace(component, parent);
-            ++holders.Count[parent];
+        if (after) {
+            holders.HolderOf.emplace(component, after);
+            ++holders.Count[after];
         }
     }
-    MarkEveryIndexDirty();
+    if (before && before != after)
+        MarkIndexesAround(before);
+    if (after)
+        MarkIndexesAround(after);
 }
 
 void UnmarkFormComponent(QObject* component) {
+    const QObject* before = nullptr;
     {
         TFormHolders& holders = FormHolders();
         std::lock_guard lock(holders.Mutex);
+        if (const auto it = holders.HolderOf.find(component); it != holders.HolderOf.end())
+            before = it->second;
         holders.Forget(component);
     }
-    MarkEveryIndexDirty();
+    if (before)
+        MarkIndexesAround(before);
 }
 
 QObject* ComponentOwner(const QObject* obj) {
@@ -614,7 +635,19 @@ public:
         if (FDirty)
             return;
         FDirty = true;
+        Changed();
+    }
+    // The owner's tree, or a tree of an owner inside it, changed.
+    void Changed() {
+        ++FGeneration;
         ++gStructureGeneration;
+    }
+    // A number that changes whenever what lookups from this owner can find
+    // changes: its own names, or those of an owner (a frame) inside it.
+    std::uint64_t Stamp() {
+        if (FDirty)
+            Rebuild();
+        return FGeneration;
     }
 
 protected:
@@ -624,9 +657,9 @@ protected:
             QObject* child = static_cast<QChildEvent*>(event)->child();
             if (event->type() == QEvent::ChildRemoved) {
                 if (FNamed.count(child))
-                    MarkDirty();
+                    MarkChanged();
             } else if (IsComponent(child) || !child->children().isEmpty())
-                MarkDirty();
+                MarkChanged();
             else
                 Watch(child);
         }
@@ -634,10 +667,11 @@ protected:
     }
 
 private:
+    void MarkChanged();
     void NameChanged() {
         const QObject* obj = sender();
         if (!obj || FNamed.count(obj) || IsComponent(obj))
-            MarkDirty();
+            MarkChanged();
     }
     void Watch(QObject* obj) {
         obj->installEventFilter(this);
@@ -663,6 +697,7 @@ private:
 
     const QObject* FOwner;
     bool FDirty = true;
+    std::uint64_t FGeneration = 1;
     std::unordered_map<std::string, QObject*> FByName;
     std::unordered_set<const QObject*> FNamed; // components and the objects holding them
 };
@@ -698,6 +733,38 @@ void MarkEveryIndexDirty() {
     ++gStructureGeneration;
 }
 
+void ChangedAround(const QObject* owner);
+
+void TOwnerIndex::MarkChanged() {
+    if (FDirty)
+        return;
+    MarkDirty();
+    ChangedAround(FOwner);
+}
+
+TOwnerIndex* ExistingIndexOf(const QObject* owner) {
+    TOwnerIndexes& all = OwnerIndexes();
+    std::lock_guard lock(all.Mutex);
+    const auto it = all.ByOwner.find(owner);
+    return it == all.ByOwner.end() ? nullptr : it->second;
+}
+
+// The holder's own map, and the maps of every owner it lies in.
+void MarkIndexesAround(const QObject* holder) {
+    ++gStructureGeneration;
+    for (const QObject* o = holder; o; o = ComponentOwner(o))
+        if (TOwnerIndex* index = ExistingIndexOf(o))
+            index->MarkDirty();
+}
+
+// A change in an owner's tree reaches the owners around it: their lookups
+// pass through it.
+void ChangedAround(const QObject* owner) {
+    for (const QObject* o = ComponentOwner(owner); o; o = ComponentOwner(o))
+        if (TOwnerIndex* up = ExistingIndexOf(o))
+            up->Changed();
+}
+
 // The owner's index, made on first use and dropped with the owner.
 TOwnerIndex* IndexOf(const QObject* owner) {
     TOwnerIndexes& all = OwnerIndexes();
@@ -726,6 +793,12 @@ QObject* FindComponent(const QObject* owner, const std::string& name) {
 
 std::uint64_t StructureGeneration() {
     return gStructureGeneration;
+}
+
+std::uint64_t StructureStamp(const QObject* owner) {
+    if (!owner || owner->thread() != QThread::currentThread())
+        return gStructureGeneration; // not watched from here: any change counts
+    return IndexOf(owner)->Stamp();
 }
 
 std::string ComponentName(const QObject* obj) {
@@ -815,6 +888,10 @@ std::shared_ptr<TCollection> CollectionProperty(const THostObject& obj, const st
 
 std::string CollectionPropName(const TCollection& c) {
     return c.Owner() ? c.Type().PropName : "";
+}
+
+const TItemProp* FindItemProp(const THostObject& obj, const std::string& name) {
+    return ItemProp(obj, name);
 }
 
 bool ReadString(const THostObject& obj, const std::string& name, QString& value) {

@@ -139,6 +139,11 @@ QObject* FindComponent(const QObject* owner, const std::string& name);
 /// A number that changes whenever an owner's tree whose names were looked up
 /// gains, loses or renames an object (or a frame class is registered).
 std::uint64_t StructureGeneration();
+/// A number that changes whenever lookups from `owner` may find other
+/// objects than before: an object of its tree, or of a frame's inside it, was
+/// added, removed, re-parented or renamed, or a widget in it became or
+/// stopped being a frame. Changes elsewhere leave it as it is.
+std::uint64_t StructureStamp(const QObject* owner);
 std::string ComponentName(const QObject* obj);
 
 /// Marks an object as a localised form component, so that the widget holding
@@ -157,6 +162,10 @@ bool FindProperty(const THostObject& obj, const std::string& name, TPropInfo& in
 std::shared_ptr<TCollection> CollectionProperty(const THostObject& obj, const std::string& name);
 /// The name of the collection's property on its owner ("" when none).
 std::string CollectionPropName(const TCollection& c);
+
+/// The text property `name` of a collection item, or null (not an item, or
+/// no such property).
+const TItemProp* FindItemProp(const THostObject& obj, const std::string& name);
 
 /// Reading and writing by description. Reads return false when the property
 /// is missing or of a kind that has no such value; writes return false when

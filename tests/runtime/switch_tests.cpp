@@ -44,6 +44,14 @@ public:
     QLabel* Street;
 };
 
+// A panel class the program registered as a frame: the paths of its widgets
+// pass through it.
+class PanelFrame : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
 namespace {
 
 using TVars = std::vector<std::pair<std::string, std::string>>;
@@ -158,6 +166,49 @@ TEST_F(Switching, ObjectsThatCameRenamedMovedOrWentBetweenTwoSwitches) {
     EXPECT_EQ(renamed->text(), "new EN");
     EXPECT_EQ(moved->text(), "moved there EN");
     EXPECT_EQ(newcomer->text(), "mine");
+    EXPECT_TRUE(UI.Questions().empty());
+}
+
+// Widgets inside a frame that has no form component of its own are the
+// form's: when they come, go or are renamed between switches, the form finds
+// them as it finds its own, even after switches that reused what was found.
+TEST_F(Switching, ObjectsInsideAFrameOfTheFormComeAndGo) {
+    host::RegisterFrameClass(&PanelFrame::staticMetaObject);
+    WritePacks({{"fMain_panel_lblA_text", "A"},
+                {"fMain_panel_lblB_text", "B"},
+                {"fMain_panel_lblLate_text", "late"}});
+    QWidget main;
+    main.setObjectName("fMain");
+    new QVBoxLayout(&main);
+    auto* app = MakeApp(&main);
+    auto* panel = new PanelFrame(&main);
+    panel->setObjectName("panel");
+    main.layout()->addWidget(panel);
+    new QVBoxLayout(panel);
+    auto* a = Make<QLabel>(panel, "lblA", "A");
+    auto* b = Make<QLabel>(panel, "lblX", "B");
+    (new TLXForm(&main))->setObjectName("lxMain");
+    main.show();
+    app->SetCurrentPack("DE.lng");
+    app->SetCurrentPack("EN.lng");
+    EXPECT_EQ(a->text(), "A EN");
+    EXPECT_EQ(b->text(), "B");
+
+    // Each change on its own, a switch after each.
+    b->setObjectName("lblB");
+    app->SetCurrentPack("DE.lng");
+    EXPECT_EQ(b->text(), "B DE");
+    auto* late = Make<QLabel>(panel, "lblLate", "late");
+    app->SetCurrentPack("EN.lng");
+    EXPECT_EQ(late->text(), "late EN");
+    delete a;
+    app->SetCurrentPack("DE.lng");
+    EXPECT_EQ(late->text(), "late DE");
+
+    // Back to a name the packs do not know: it gets its designed text again.
+    b->setObjectName("lblX");
+    app->SetCurrentPack("EN.lng");
+    EXPECT_EQ(b->text(), "B");
     EXPECT_TRUE(UI.Questions().empty());
 }
 
