@@ -628,41 +628,71 @@ std::size_t TXMLTreeItem::GetIgnoredTailOffset() const {
     return d ? d->IgnoredTail : npos;
 }
 
+namespace {
+
+// Copies `n` bytes with at most two fixed-size moves for the short names
+// and texts of a pack, without reading past the source.
+inline char* PutBytes(char* p, const char* s, std::size_t n) {
+    if (n >= 8) {
+        if (n <= 16) {
+            std::memcpy(p, s, 8);
+            std::memcpy(p + n - 8, s + n - 8, 8);
+        } else if (n <= 32) {
+            std::memcpy(p, s, 16);
+            std::memcpy(p + n - 16, s + n - 16, 16);
+        } else {
+            std::memcpy(p, s, n);
+        }
+    } else if (n >= 4) {
+        std::memcpy(p, s, 4);
+        std::memcpy(p + n - 4, s + n - 4, 4);
+    } else if (n > 0) {
+        p[0] = s[0];
+        p[n / 2] = s[n / 2];
+        p[n - 1] = s[n - 1];
+    }
+    return p + n;
+}
+
+// Indentation of up to 32 blanks is one fixed-size move; the room reserved
+// always covers 32 bytes more than what is written.
+constexpr std::size_t kTagSlack = 32;
+inline char* PutIndent(char* p, std::size_t indent) {
+    static constexpr char kBlanks[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    if (indent <= 32)
+        std::memcpy(p, kBlanks, 32);
+    else
+        std::memset(p, ' ', indent);
+    return p + indent;
+}
+
+} // namespace
+
+// The whole file is built in one buffer, sized from the last file read or
+// written; each element is written with one check for room.
 std::string TXMLTreeItem::SaveToBytes() const {
     const auto* root = static_cast<const TXMLTreeItem*>(GetRoot());
     const TRootData* d = root->RootDataOrNull();
     const TPackEncoding encoding = root->GetEncoding();
     const platform::TCodePage& cp = platform::AnsiCodePage();
+    // Multi-byte code pages are encoded through the buffer's own calls.
+    const bool raw = encoding == TPackEncoding::UTF8 || cp.EncodeTable() != nullptr;
     codec::TOut out(d && d->LastFileSize ? d->LastFileSize + d->LastFileSize / 8 : 65536);
     struct TFrame {
         const TXMLTreeItem* node;
         std::size_t next;
     };
     std::vector<TFrame> stack{{root, 0}};
-    // Indentation, start or end tag, into the buffer in one go.
-    // Indentation of up to 16 blanks and names of up to 16 bytes are copied
-    // in fixed-size steps (the room reserved covers them).
-    static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    // Indentation, start or end tag.
     auto tag = [&out](std::size_t indent, bool end, const std::string& name, bool cr) {
-        char* p = out.Reserve(indent + name.size() + 4 + 32);
-        if (indent <= 16)
-            std::memcpy(p, kBlanks, 16);
-        else
-            std::memset(p, ' ', indent);
-        p += indent;
+        char* p = out.Reserve(indent + name.size() + 4 + kTagSlack);
+        p = PutIndent(p, indent);
         *p++ = '<';
         if (end)
             *p++ = '/';
-        const std::size_t n = name.size();
-        if (n <= 8) {
-            char head[8] = {};
-            std::memcpy(head, name.data(), n);
-            std::memcpy(p, head, 8);
-        } else {
-            std::memcpy(p, name.data(), n);
-        }
-        p += n;
+        p = PutBytes(p, name.data(), name.size());
         *p++ = '>';
         if (cr)
             *p++ = '\r';
@@ -684,10 +714,29 @@ std::string TXMLTreeItem::SaveToBytes() const {
             stack.push_back({child, 0});
             continue;
         }
-        tag(2 * (level - 1), false, child->GetName(), false);
+        const std::string& name = child->GetName();
         const TTextView text = child->GetText();
-        codec::EncodeInto(text.data(), text.size(), encoding, cp, out);
-        tag(0, true, child->GetName(), true);
+        const std::size_t indent = 2 * (level - 1);
+        if (!raw) {
+            tag(indent, false, name, false);
+            codec::EncodeInto(text.data(), text.size(), encoding, cp, out);
+            tag(0, true, name, true);
+            continue;
+        }
+        // A leaf: start tag, value and end tag at once.
+        char* p = out.Reserve(indent + 2 * name.size() + 6 +
+                              codec::MaxEncodedBytes(text.size(), encoding) + kTagSlack);
+        p = PutIndent(p, indent);
+        *p++ = '<';
+        p = PutBytes(p, name.data(), name.size());
+        *p++ = '>';
+        p = codec::EncodeRaw(text.data(), text.size(), encoding, cp, p);
+        p[0] = '<';
+        p[1] = '/';
+        p = PutBytes(p + 2, name.data(), name.size());
+        p[0] = '>';
+        p[1] = '\r';
+        out.Commit(p + 2);
     }
     return out.Take();
 }

@@ -222,41 +222,90 @@ inline bool AmpNeedsReference(const char16_t* rest, std::size_t n) {
     return n >= 3 && (rest[0] == u'l' || rest[0] == u'g') && rest[1] == u't' && rest[2] == u';';
 }
 
+// "&#" + the decimal code + ";". Codes of five, four and three digits (the
+// letters of most scripts) are written without a loop.
 inline char* PutReference(char* d, unsigned v) {
-    char digits[8];
-    int k = 0;
+    d[0] = '&';
+    d[1] = '#';
+    const int digits = v >= 10000 ? 5 : v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1;
+    char* end = d + 2 + digits;
+    char* p = end;
     do {
-        digits[k++] = static_cast<char>('0' + v % 10);
+        *--p = static_cast<char>('0' + v % 10);
         v /= 10;
     } while (v);
-    *d++ = '&';
-    *d++ = '#';
-    while (k)
-        *d++ = digits[--k];
-    *d++ = ';';
+    *end = ';';
+    return end + 1;
+}
+
+// Whether the code page keeps the ASCII characters as they are: such runs are
+// then copied eight units at a time. Decided once per table.
+bool AsciiIsIdentity(const std::uint16_t* table) {
+    thread_local const std::uint16_t* known = nullptr;
+    thread_local bool identity = false;
+    if (table != known) {
+        identity = true;
+        for (unsigned c = 0; c < 0x80; ++c)
+            identity = identity && table[c] == c;
+        known = table;
+    }
+    return identity;
+}
+
+#if defined(__SSE2__)
+// Bit masks (two bits a unit, as _mm_movemask_epi8 gives them) of eight units.
+struct TUnitMasks {
+    int Ascii;   // below 0x80
+    int TwoByte; // below 0x800
+    int Angle;   // '<' or '>'
+    int Amp;     // '&'
+};
+inline TUnitMasks MasksOf(__m128i v) {
+    const __m128i zero = _mm_setzero_si128();
+    TUnitMasks m;
+    m.Ascii = _mm_movemask_epi8(
+        _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero));
+    m.TwoByte = _mm_movemask_epi8(
+        _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))), zero));
+    m.Angle = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('<')),
+                                             _mm_cmpeq_epi16(v, _mm_set1_epi16('>'))));
+    m.Amp = _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16('&')));
+    return m;
+}
+#endif
+
+// UTF-8 of units below 0x800 without branches: two bytes are stored for
+// each, the second one kept only for a two-byte character.
+inline char* PutTwoByteUnits(char* d, const char16_t* s, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) {
+        const unsigned c = s[k];
+        const unsigned two = c >= 0x80 ? 1u : 0u;
+        d[0] = static_cast<char>(two ? 0xC0 | (c >> 6) : c);
+        d[1] = static_cast<char>(0x80 | (c & 0x3F));
+        d += 1 + two;
+    }
     return d;
 }
 
 } // namespace
 
-void EncodeInto(const char16_t* s, std::size_t n, TPackEncoding encoding,
-                const platform::TCodePage& cp, TOut& out) {
+char* EncodeRaw(const char16_t* s, std::size_t n, TPackEncoding encoding,
+                const platform::TCodePage& cp, char* d) {
     if (encoding == TPackEncoding::UTF8) {
-        char* d = out.Reserve(4 * n); // 3 bytes a unit at most, 4 for an escape
         std::size_t i = 0;
         while (i < n) {
 #if defined(__SSE2__)
-            // Eight units of plain ASCII (no '<', no '>') at a time.
+            // Eight units without '<' and '>', all below 0x800, at a time.
             if (i + 8 <= n) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-                const __m128i wide = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80)));
-                const __m128i bad = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('<')),
-                                                 _mm_cmpeq_epi16(v, _mm_set1_epi16('>')));
-                const int plain = _mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) &
-                                  ~_mm_movemask_epi8(bad);
-                if (plain == 0xFFFF) {
-                    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
-                    d += 8;
+                const TUnitMasks m = MasksOf(v);
+                if (m.Angle == 0 && m.TwoByte == 0xFFFF) {
+                    if (m.Ascii == 0xFFFF) {
+                        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
+                        d += 8;
+                    } else {
+                        d = PutTwoByteUnits(d, s + i, 8);
+                    }
                     i += 8;
                     continue;
                 }
@@ -284,13 +333,30 @@ void EncodeInto(const char16_t* s, std::size_t n, TPackEncoding encoding,
                 }
             }
         }
-        out.Commit(d);
-        return;
+        return d;
     }
+    const std::uint16_t* table = cp.EncodeTable();
+    if (!table)
+        return nullptr;
     const bool html = encoding == TPackEncoding::HTML;
-    if (const std::uint16_t* table = cp.EncodeTable()) {
-        char* d = out.Reserve(8 * n); // "&#65535;" at most
-        for (std::size_t i = 0; i < n; ++i) {
+    const bool asciiRuns = AsciiIsIdentity(table);
+    std::size_t i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        // Eight plain ASCII units ('&' too, where it is plain) at a time.
+        if (asciiRuns && i + 8 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const TUnitMasks m = MasksOf(v);
+            if (m.Ascii == 0xFFFF && m.Angle == 0 && (!html || m.Amp == 0)) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
+                d += 8;
+                i += 8;
+                continue;
+            }
+        }
+#endif
+        const std::size_t stop = i + 8 < n ? i + 8 : n;
+        for (; i < stop; ++i) {
             const char16_t c = s[i];
             if (html) {
                 // Characters the code page lacks are written as references,
@@ -304,9 +370,18 @@ void EncodeInto(const char16_t* s, std::size_t n, TPackEncoding encoding,
             const std::uint16_t v = table[c];
             d = PutEscaped(d, v == platform::TCodePage::kUnmapped ? '?' : static_cast<char>(v));
         }
-        out.Commit(d);
+    }
+    return d;
+}
+
+void EncodeInto(const char16_t* s, std::size_t n, TPackEncoding encoding,
+                const platform::TCodePage& cp, TOut& out) {
+    if (encoding == TPackEncoding::UTF8 || cp.EncodeTable()) {
+        char* d = out.Reserve(MaxEncodedBytes(n, encoding));
+        out.Commit(EncodeRaw(s, n, encoding, cp, d));
         return;
     }
+    const bool html = encoding == TPackEncoding::HTML;
     // Multi-byte code pages: convert runs, then escape the converted bytes.
     auto encodable = [&cp](char16_t c) {
         if (c < 0x80)

@@ -47,6 +47,18 @@ private:
     std::size_t FLen = 0;
 };
 
+/// The most bytes EncodeRaw writes for `n` units: a '<' takes four bytes, and
+/// in HTML a reference up to eight.
+inline std::size_t MaxEncodedBytes(std::size_t n, TPackEncoding encoding) {
+    return (encoding == TPackEncoding::HTML ? 8 : 4) * n;
+}
+
+/// Encodes and escapes one value to `d`, which has room for MaxEncodedBytes,
+/// and returns the end of what was written. Returns null, writing nothing,
+/// for a multi-byte code page outside UTF8: EncodeInto handles those.
+char* EncodeRaw(const char16_t* s, std::size_t n, TPackEncoding encoding,
+                const platform::TCodePage& cp, char* d);
+
 /// Encodes and escapes one value into `out`.
 void EncodeInto(const char16_t* s, std::size_t n, TPackEncoding encoding,
                 const platform::TCodePage& cp, TOut& out);
