@@ -48,6 +48,31 @@ std::size_t Utf8ToUtf16Fast(const char* src, std::size_t len, char16_t* dst) {
                 i += 16;
                 continue;
             }
+            // Sixteen bytes of ASCII and well-formed two-byte sequences (the
+            // Cyrillic and Latin letters of most packs) without branches.
+            const __m128i cont = _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xC0)));
+            const __m128i lead =
+                _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(0xC1))),
+                              _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xE0))));
+            const auto c = static_cast<unsigned>(_mm_movemask_epi8(cont) & high);
+            const auto l = static_cast<unsigned>(_mm_movemask_epi8(lead));
+            if ((c | l) == static_cast<unsigned>(high) && ((l << 1) & 0xFFFFu) == c) {
+                // A lead byte at the end waits for the next block.
+                std::size_t j = 0;
+                while (j < 15) {
+                    const unsigned b = s[i + j];
+                    const unsigned isLead = b >= 0xC0 ? 1u : 0u;
+                    const unsigned two = ((b & 0x1Fu) << 6) | (s[i + j + 1] & 0x3Fu);
+                    *d++ = static_cast<char16_t>(isLead ? two : b);
+                    j += 1 + isLead;
+                }
+                if (j == 15 && (l >> 15) == 0) {
+                    *d++ = s[i + 15];
+                    j = 16;
+                }
+                i += j;
+                continue;
+            }
             const int ascii = __builtin_ctz(static_cast<unsigned>(high));
             d += ascii;
             i += static_cast<std::size_t>(ascii);
@@ -137,7 +162,52 @@ void ScanHtml(const char* bytes, std::size_t n, Literal literal, char16_t*& d) {
 
 std::size_t DecodeInto(const char* src, std::size_t len, TPackEncoding encoding,
                        const platform::TCodePage& cp, char16_t* dst, std::u16string& spill) {
-    const bool amp = std::memchr(src, '&', len) != nullptr;
+    return DecodeKnown(src, len, encoding, cp, dst, spill, std::memchr(src, '&', len) != nullptr,
+                       false);
+}
+
+namespace {
+
+// Bytes below 0x80, one unit each.
+void WidenAscii(const char* src, std::size_t len, char16_t* dst) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= len; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    for (; i < len; ++i)
+        dst[i] = static_cast<unsigned char>(src[i]);
+}
+
+// Whether the code page's bytes below 0x80 are ASCII. Decided once per table.
+bool DecodesAsciiAsIs(const char16_t* table) {
+    thread_local const char16_t* known = nullptr;
+    thread_local bool identity = false;
+    if (table != known) {
+        identity = true;
+        for (unsigned c = 0; c < 0x80; ++c)
+            identity = identity && table[c] == c;
+        known = table;
+    }
+    return identity;
+}
+
+} // namespace
+
+std::size_t DecodeKnown(const char* src, std::size_t len, TPackEncoding encoding,
+                        const platform::TCodePage& cp, char16_t* dst, std::u16string& spill,
+                        bool amp, bool ascii) {
+    if (ascii && !amp) {
+        const char16_t* table = encoding == TPackEncoding::UTF8 ? nullptr : cp.DecodeTable();
+        if (encoding == TPackEncoding::UTF8 || (table && DecodesAsciiAsIs(table))) {
+            WidenAscii(src, len, dst);
+            return len;
+        }
+    }
     if (encoding == TPackEncoding::UTF8) {
         const std::size_t n = Utf8ToUtf16Fast(src, len, dst);
         return amp ? UnescapeInPlace(dst, n) : n;

@@ -20,6 +20,12 @@ namespace lx::codec {
 std::size_t DecodeInto(const char* src, std::size_t len, TPackEncoding encoding,
                        const platform::TCodePage& cp, char16_t* dst, std::u16string& spill);
 
+/// DecodeInto for a caller that has already looked at the bytes: `amp` when
+/// they hold a '&', `ascii` only when all of them are below 0x80.
+std::size_t DecodeKnown(const char* src, std::size_t len, TPackEncoding encoding,
+                        const platform::TCodePage& cp, char16_t* dst, std::u16string& spill,
+                        bool amp, bool ascii);
+
 /// "&lt;" becomes '<' and "&gt;" becomes '>', in one pass (the two marks never
 /// overlap, so this equals replacing all of the first, then all of the second).
 std::size_t UnescapeInPlace(char16_t* s, std::size_t n);

@@ -63,12 +63,15 @@ void* TStore::AllocateSlow(std::size_t bytes) {
     return p;
 }
 
-const std::string* TStore::Intern(std::string_view name) {
-    if (name.empty())
+const std::string* TStore::Intern(std::string_view name, std::uint32_t& id) {
+    if (name.empty()) {
+        id = 0;
         return &EmptyName();
+    }
     if (FSlots.empty())
-        FSlots.assign(64, TSlot{nullptr, 0, 0});
+        FSlots.assign(64, TSlot{nullptr, 0, 0, 0});
     const std::uint64_t h = HashName(name);
+    const auto h32 = static_cast<std::uint32_t>(h);
     std::uint64_t head = 0;
     std::memcpy(&head, name.data(), std::min<std::size_t>(name.size(), 8));
     const bool shortName = name.size() <= 8;
@@ -77,7 +80,8 @@ const std::string* TStore::Intern(std::string_view name) {
         TSlot& slot = FSlots[i];
         if (!slot.Name) {
             FNames.emplace_back(name);
-            slot = TSlot{&FNames.back(), h, head};
+            id = static_cast<std::uint32_t>(FNames.size());
+            slot = TSlot{&FNames.back(), head, h32, id};
             const std::string* r = slot.Name;
             if (FNames.size() * 2 > FSlots.size())
                 Rehash();
@@ -85,20 +89,22 @@ const std::string* TStore::Intern(std::string_view name) {
         }
         // The hash covers the length: equal hashes and heads of a short name
         // leave only its length to compare.
-        if (slot.Hash == h && slot.Head == head &&
-            (shortName ? slot.Name->size() == name.size() : *slot.Name == name))
+        if (slot.Hash == h32 && slot.Head == head &&
+            (shortName ? slot.Name->size() == name.size() : *slot.Name == name)) {
+            id = slot.Id;
             return slot.Name;
+        }
     }
 }
 
 void TStore::Rehash() {
-    std::vector<TSlot> old(FSlots.size() * 2, TSlot{nullptr, 0, 0});
+    std::vector<TSlot> old(FSlots.size() * 2, TSlot{nullptr, 0, 0, 0});
     old.swap(FSlots);
     const std::size_t mask = FSlots.size() - 1;
     for (const TSlot& s : old) {
         if (!s.Name)
             continue;
-        std::size_t i = s.Hash & mask;
+        std::size_t i = s.Hash & mask; // tables stay below 2^32 slots
         while (FSlots[i].Name)
             i = (i + 1) & mask;
         FSlots[i] = s;

@@ -55,7 +55,15 @@ public:
             FNextChunk *= 2;
     }
 
-    const std::string* Intern(std::string_view name);
+    const std::string* Intern(std::string_view name) {
+        std::uint32_t id;
+        return Intern(name, id);
+    }
+    /// Also gives the name's number: 0 for the empty name, else 1 + the order
+    /// in which this store first kept it.
+    const std::string* Intern(std::string_view name, std::uint32_t& id);
+    /// One more than the highest number Intern has given.
+    std::size_t NameCount() const { return FNames.size() + 1; }
     /// True when a name kept here holds `c` (names no node uses any more included).
     bool AnyNameHolds(char c) const;
 
@@ -66,8 +74,9 @@ public:
 private:
     struct TSlot {
         const std::string* Name;
-        std::uint64_t Hash;
         std::uint64_t Head; // the first 8 bytes, zero-padded: names up to 8 bytes compare here
+        std::uint32_t Hash; // the low half of the name's hash
+        std::uint32_t Id;
     };
     void* AllocateSlow(std::size_t bytes);
     void NewChunk(std::size_t atLeast);
@@ -129,6 +138,9 @@ struct TRootInfo {
     }
     void Release(void* p, std::size_t bytes) { Free->Give(p, bytes); }
     const std::string* Intern(std::string_view name) { return Main().Intern(name); }
+    const std::string* Intern(std::string_view name, std::uint32_t& id) {
+        return Main().Intern(name, id);
+    }
     /// Keeps every store `other` uses alive as long as this tree.
     void KeepStoresOf(const TRootInfo& other);
     bool AnyNameHolds(char c) const;
