@@ -5,6 +5,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h> // SSSE3, used only where the processor has it
 #endif
 
 namespace lx::codec {
@@ -24,6 +25,104 @@ std::size_t UnescapeInPlace(char16_t* s, std::size_t n) {
 }
 
 namespace {
+
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define LX_HAVE_SSSE3_PATHS 1
+
+// Shuffles that close the gaps a mask leaves among eight 16-bit lanes
+// (Drop: a set bit drops that lane) or among the two bytes of each lane
+// (Keep1: a set bit keeps only the lane's low byte), with the bytes kept.
+struct TShuffle {
+    alignas(16) std::uint8_t Bytes[16];
+    std::uint8_t Count;
+};
+struct TShuffleTables {
+    TShuffle Drop[256];
+    TShuffle Keep1[256];
+    TShuffleTables() {
+        for (unsigned m = 0; m < 256; ++m) {
+            TShuffle& a = Drop[m];
+            TShuffle& b = Keep1[m];
+            std::memset(a.Bytes, 0x80, 16);
+            std::memset(b.Bytes, 0x80, 16);
+            unsigned na = 0;
+            unsigned nb = 0;
+            for (unsigned k = 0; k < 8; ++k) {
+                if (!(m >> k & 1u)) {
+                    a.Bytes[na++] = static_cast<std::uint8_t>(2 * k);
+                    a.Bytes[na++] = static_cast<std::uint8_t>(2 * k + 1);
+                }
+                b.Bytes[nb++] = static_cast<std::uint8_t>(2 * k);
+                if (!(m >> k & 1u))
+                    b.Bytes[nb++] = static_cast<std::uint8_t>(2 * k + 1);
+            }
+            a.Count = static_cast<std::uint8_t>(na);
+            b.Count = static_cast<std::uint8_t>(nb);
+        }
+    }
+};
+const TShuffleTables& Shuffles() {
+    static const TShuffleTables tables;
+    return tables;
+}
+
+// The byte shuffle is in SSSE3, which almost every x86-64 processor has; the
+// plain SSE2 code stays for the others.
+bool HasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+// Sixteen bytes of ASCII and two-byte sequences, checked by the caller:
+// `drop` marks the continuation bytes (and a lead byte at the end, whose
+// sequence the next block decodes). Writes up to 16 units; returns how many.
+__attribute__((target("ssse3"))) std::size_t DecodeTwoByteBlock(const unsigned char* s, char16_t* d,
+                                                                unsigned drop) {
+    const TShuffleTables& t = Shuffles();
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i next = _mm_srli_si128(v, 1);
+    const __m128i lowBits = _mm_set1_epi16(0x1F);
+    const __m128i contBits = _mm_set1_epi16(0x3F);
+    const __m128i leadFrom = _mm_set1_epi16(0xBF);
+    auto half = [&](__m128i b, __m128i n) {
+        const __m128i two =
+            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b, lowBits), 6), _mm_and_si128(n, contBits));
+        const __m128i isLead = _mm_cmpgt_epi16(b, leadFrom);
+        return _mm_or_si128(_mm_and_si128(isLead, two), _mm_andnot_si128(isLead, b));
+    };
+    const __m128i lo = half(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(next, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(next, zero));
+    const TShuffle& a = t.Drop[drop & 0xFFu];
+    const TShuffle& b = t.Drop[drop >> 8];
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(d),
+        _mm_shuffle_epi8(lo, _mm_load_si128(reinterpret_cast<const __m128i*>(a.Bytes))));
+    char16_t* d2 = d + a.Count / 2;
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(d2),
+        _mm_shuffle_epi8(hi, _mm_load_si128(reinterpret_cast<const __m128i*>(b.Bytes))));
+    return static_cast<std::size_t>(a.Count + b.Count) / 2;
+}
+
+// Eight units below 0x800 to UTF-8: writes 16 bytes, returns how many count.
+__attribute__((target("ssse3"))) std::size_t EncodeTwoByteBlock(__m128i v, char* d) {
+    const __m128i ascii = _mm_cmpeq_epi16(
+        _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
+    const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
+    const __m128i first = _mm_or_si128(_mm_and_si128(ascii, v), _mm_andnot_si128(ascii, lead));
+    const __m128i second =
+        _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
+    const __m128i lanes = _mm_or_si128(first, _mm_slli_epi16(second, 8));
+    const auto m = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_packs_epi16(ascii, _mm_setzero_si128())) & 0xFF);
+    const TShuffle& sh = Shuffles().Keep1[m];
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(d),
+        _mm_shuffle_epi8(lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(sh.Bytes))));
+    return sh.Count;
+}
+#endif
 
 // UTF-8 to UTF-16 as platform::Utf8ToUtf16Raw decodes it: runs of ASCII 16
 // bytes at a time and two-byte sequences here, the rest of the value there
@@ -57,13 +156,23 @@ std::size_t Utf8ToUtf16Fast(const char* src, std::size_t len, char16_t* dst) {
             const auto c = static_cast<unsigned>(_mm_movemask_epi8(cont) & high);
             const auto l = static_cast<unsigned>(_mm_movemask_epi8(lead));
             if ((c | l) == static_cast<unsigned>(high) && ((l << 1) & 0xFFFFu) == c) {
+#if defined(LX_HAVE_SSSE3_PATHS)
+                if (HasSsse3()) {
+                    d += DecodeTwoByteBlock(s + i, d, c | (l & 0x8000u));
+                    i += 16 - (l >> 15);
+                    continue;
+                }
+#endif
                 // A lead byte at the end waits for the next block.
                 std::size_t j = 0;
                 while (j < 15) {
+                    // Only lead bytes are 0x80 and above here: continuation
+                    // bytes are stepped over. A mask, not a branch, picks.
                     const unsigned b = s[i + j];
-                    const unsigned isLead = b >= 0xC0 ? 1u : 0u;
+                    const unsigned isLead = b >> 7;
                     const unsigned two = ((b & 0x1Fu) << 6) | (s[i + j + 1] & 0x3Fu);
-                    *d++ = static_cast<char16_t>(isLead ? two : b);
+                    const unsigned pick = 0u - isLead;
+                    *d++ = static_cast<char16_t>((two & pick) | (b & ~pick));
                     j += 1 + isLead;
                 }
                 if (j == 15 && (l >> 15) == 0) {
@@ -349,8 +458,9 @@ inline TUnitMasks MasksOf(__m128i v) {
 inline char* PutTwoByteUnits(char* d, const char16_t* s, std::size_t n) {
     for (std::size_t k = 0; k < n; ++k) {
         const unsigned c = s[k];
-        const unsigned two = c >= 0x80 ? 1u : 0u;
-        d[0] = static_cast<char>(two ? 0xC0 | (c >> 6) : c);
+        const unsigned two = ((c >> 7) + 15) >> 4; // 1 from 0x80 on (c is below 0x800)
+        const unsigned pick = 0u - two;
+        d[0] = static_cast<char>(((0xC0 | (c >> 6)) & pick) | (c & ~pick));
         d[1] = static_cast<char>(0x80 | (c & 0x3F));
         d += 1 + two;
     }
@@ -373,6 +483,10 @@ char* EncodeRaw(const char16_t* s, std::size_t n, TPackEncoding encoding,
                     if (m.Ascii == 0xFFFF) {
                         _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
                         d += 8;
+#if defined(LX_HAVE_SSSE3_PATHS)
+                    } else if (HasSsse3()) {
+                        d += EncodeTwoByteBlock(v, d);
+#endif
                     } else {
                         d = PutTwoByteUnits(d, s + i, 8);
                     }
