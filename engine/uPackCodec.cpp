@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <tmmintrin.h> // SSSE3, used only where the processor has it
@@ -371,6 +373,23 @@ std::size_t DecodeKnown(const char* src, std::size_t len, TPackEncoding encoding
     return SIZE_MAX;
 }
 
+// A buffer of many megabytes is new memory for the system each time (the
+// allocator maps it afresh), and a page fault for every 4 KiB of it would cost
+// a fifth of writing a large pack: such a buffer asks for huge pages, a hint
+// the system may ignore.
+void TOut::Grow(std::size_t size) {
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    if (size >= 4 * kHuge) {
+        FBuf.reserve(size);
+        const auto begin = reinterpret_cast<std::uintptr_t>(FBuf.data());
+        const std::uintptr_t from = (begin + kHuge - 1) & ~(kHuge - 1);
+        const std::uintptr_t to = (begin + FBuf.capacity()) & ~(kHuge - 1);
+        if (to > from)
+            madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+    FBuf.resize(size);
+}
+
 void TOut::Append(const char* s, std::size_t n) {
     char* d = Reserve(n);
     std::memcpy(d, s, n);
@@ -416,6 +435,31 @@ inline char* PutReference(char* d, unsigned v) {
     *end = ';';
     return end + 1;
 }
+
+#if defined(__SSE2__)
+// Eight units, each plain ASCII or a character from 1000 to 9999, which is
+// written as a reference of four digits: eight bytes are stored for each and
+// the cursor moves by one or seven.
+inline char* PutAsciiOrFourDigitReferences(char* d, const char16_t* s) {
+    for (std::size_t k = 0; k < 8; ++k) {
+        const unsigned c = s[k];
+        const unsigned ref = c >= 1000 ? 1u : 0u;
+        const unsigned d0 = c / 1000;
+        const unsigned d1 = c / 100 % 10;
+        const unsigned d2 = c / 10 % 10;
+        const unsigned d3 = c % 10;
+        const std::uint64_t word = std::uint64_t{'&'} | std::uint64_t{'#'} << 8 |
+                                   std::uint64_t{'0' + d0} << 16 | std::uint64_t{'0' + d1} << 24 |
+                                   std::uint64_t{'0' + d2} << 32 | std::uint64_t{'0' + d3} << 40 |
+                                   std::uint64_t{';'} << 48;
+        const std::uint64_t pick = 0 - std::uint64_t{ref};
+        const std::uint64_t out = (word & pick) | (std::uint64_t{c} & ~pick);
+        std::memcpy(d, &out, 8); // x86 is little-endian: the first byte first
+        d += 1 + 6 * ref;
+    }
+    return d;
+}
+#endif
 
 // Whether the code page keeps the ASCII characters as they are: such runs are
 // then copied eight units at a time. Decided once per table.
@@ -533,6 +577,27 @@ char* EncodeRaw(const char16_t* s, std::size_t n, TPackEncoding encoding,
             const TUnitMasks m = MasksOf(v);
             if (m.Ascii == 0xFFFF && m.Angle == 0 && (!html || m.Amp == 0)) {
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
+                d += 8;
+                i += 8;
+                continue;
+            }
+            if (html) {
+                // Plain ASCII mixed with characters of four-digit codes (the
+                // Cyrillic, Greek and many other letters), without branches.
+                const __m128i four = _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(999)),
+                                                   _mm_cmplt_epi16(v, _mm_set1_epi16(10000)));
+                const int plain = m.Ascii & ~m.Angle & ~m.Amp;
+                if ((plain | _mm_movemask_epi8(four)) == 0xFFFF) {
+                    d = PutAsciiOrFourDigitReferences(d, s + i);
+                    i += 8;
+                    continue;
+                }
+            } else if (m.Angle == 0) {
+                // Eight characters of the code page, none of them escaped.
+                for (std::size_t k = 0; k < 8; ++k) {
+                    const unsigned b = table[s[i + k]];
+                    d[k] = static_cast<char>(b > 0xFF ? '?' : b);
+                }
                 d += 8;
                 i += 8;
                 continue;

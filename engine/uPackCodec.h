@@ -33,11 +33,11 @@ std::size_t UnescapeInPlace(char16_t* s, std::size_t n);
 /// A growing output buffer written through a cursor.
 class TOut {
 public:
-    explicit TOut(std::size_t expected) { FBuf.resize(expected < 4096 ? 4096 : expected); }
+    explicit TOut(std::size_t expected) { Grow(expected < 4096 ? 4096 : expected); }
     /// Room for `n` more bytes; write them, then Commit the end.
     char* Reserve(std::size_t n) {
         if (FLen + n > FBuf.size())
-            FBuf.resize(FBuf.size() * 2 > FLen + n ? FBuf.size() * 2 : FLen + n + 4096);
+            Grow(FBuf.size() * 2 > FLen + n ? FBuf.size() * 2 : FLen + n + 4096);
         return FBuf.data() + FLen;
     }
     void Commit(char* end) { FLen = static_cast<std::size_t>(end - FBuf.data()); }
@@ -49,6 +49,8 @@ public:
     }
 
 private:
+    void Grow(std::size_t size);
+
     std::string FBuf;
     std::size_t FLen = 0;
 };
