@@ -72,12 +72,19 @@ public:
     static constexpr std::size_t kMaxChunk = std::size_t{1} << 20;
 
 private:
+    // A name of up to 16 bytes is known by its length and two 8-byte words
+    // (KeyOf), so that a lookup compares it without leaving the table.
+    struct TKey {
+        std::uint64_t Head;
+        std::uint64_t Tail;
+    };
     struct TSlot {
         const std::string* Name;
-        std::uint64_t Head; // the first 8 bytes, zero-padded: names up to 8 bytes compare here
+        TKey Key;
         std::uint32_t Hash; // the low half of the name's hash
         std::uint32_t Id;
     };
+    static TKey KeyOf(const char* p, std::size_t n);
     void* AllocateSlow(std::size_t bytes);
     void NewChunk(std::size_t atLeast);
     void Rehash();

@@ -326,6 +326,51 @@ TEST(PackValues, AnsiBytesSurviveAReadAndWrite) {
     EXPECT_EQ(t->SaveToBytes(), file);
 }
 
+// Same-named siblings keep only their last, at every level, and names that
+// differ in any one byte (or only in length) stay apart.
+TEST(PackRead, DuplicateSiblingsAndNamesThatDifferLate) {
+    const std::string names[] = {"a",
+                                 "ab",
+                                 "abc",
+                                 "abd",
+                                 "abcd",
+                                 "abce",
+                                 "abcdefgh",
+                                 "abcdefgi",
+                                 "abcdefghijklmnop",
+                                 "abcdefghijklmnoq",
+                                 "Xbcdefghijklmnop",
+                                 "abcdefghijklmnopqrstu",
+                                 "abcdefghijklmnopqrstv",
+                                 std::string("ab\0", 3),
+                                 std::string("a\0b", 3)};
+    std::string file = "<f>";
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            file += "<" + names[i] + ">" + std::to_string(pass * 100 + i) + "</" + names[i] + ">";
+    file += "<g><x>1</x><y>2</y><x>3</x></g></f><f><h>4</h></f>";
+    auto t = Read(file);
+    ASSERT_EQ(t->GetCount(), 1);
+    const TXMLTreeItem* f = t->Item(0);
+    ASSERT_EQ(f->GetCount(), 1); // the second <f> replaced the first
+    EXPECT_EQ(f->Item(0)->GetName(), "h");
+
+    std::string inner;
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        inner += "<" + names[i] + ">" + std::to_string(i) + "</" + names[i] + ">";
+    auto u = Read("<f>" + inner + inner + "<g><x>1</x><y>2</y><x>3</x></g></f>");
+    const TXMLTreeItem* g = u->Item(0);
+    ASSERT_EQ(static_cast<std::size_t>(g->GetCount()), std::size(names) + 1);
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        EXPECT_EQ(g->Item(static_cast<int>(i))->GetName(), names[i]);
+        EXPECT_EQ(std::u16string(g->Item(static_cast<int>(i))->GetText()), U(std::to_string(i)));
+    }
+    const TXMLTreeItem* inner2 = g->Item(static_cast<int>(std::size(names)));
+    ASSERT_EQ(inner2->GetCount(), 2);
+    EXPECT_EQ(inner2->Item(0)->GetName(), "y");
+    EXPECT_EQ(std::u16string(inner2->Item(1)->GetText()), u"3");
+}
+
 TEST(PackRead, TolerantStructure) {
     struct TCase {
         std::string file;
