@@ -559,6 +559,7 @@ std::size_t TXMLTreeItem::TReader::Parse() {
         TXMLTreeItem* parent = Open.empty() ? Root : Open.back();
         auto* node = TNodeAccess::NewNode<TXMLTreeItem>(Mem, parent);
         Kids.push_back(node);
+        KidIds.push_back(0); // the empty name's number until the name is read
 
         pos = find('<', pos);
         if (pos == npos)
@@ -578,7 +579,7 @@ std::size_t TXMLTreeItem::TReader::Parse() {
         const std::string_view name = Bytes.substr(pos + 1, gt - pos - 1);
         std::uint32_t id;
         TNodeAccess::SetNamePtr(node, Mem.Intern(name, id));
-        KidIds.push_back(id);
+        KidIds.back() = id;
         pos = gt + 1;
         if (data[lt + 1] != '/') {
             Open.push_back(node); // a start tag followed by another: read children

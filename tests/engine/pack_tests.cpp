@@ -476,6 +476,12 @@ TEST(PackRead, AfterAParseErrorTheTreeKeepsWhatWasRead) {
     Var(k, "old", u"kept");
     EXPECT_THROW(k.OpenFromBytes("<a>1</a><b><c>2</c>", "x.lng"), EXMLParseError);
     EXPECT_EQ(Dump(k), "1 old = kept\n");
+
+    // A fresh tree read in one pass: an error inside a tag, after same-named
+    // siblings were read at two levels, leaves it empty.
+    TXMLTreeItem f;
+    EXPECT_THROW(f.OpenFromBytes("<a>1</a><a>2</a><b><c>3</c><c>4</c><d", "x.lng"), EXMLParseError);
+    EXPECT_EQ(f.GetCount(), 0);
 }
 
 TEST(PackRead, ReadingIntoATreeMergesByName) {
