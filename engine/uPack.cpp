@@ -12,6 +12,10 @@
 #include <cstring>
 #include <set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lx {
 
 using detail::TNodeAccess;
@@ -285,7 +289,15 @@ struct TXMLTreeItem::TReader {
     std::vector<TRawLeaf> EncodingLeaves; // leaves whose name ends with ENCODING
     std::vector<TXMLTreeItem*> Open;      // elements whose children are being read
     std::vector<TTree*> Kids;             // the children read so far of every open element
+    std::vector<std::uint32_t> KidIds;    // their names' numbers in the store
     std::vector<std::size_t> KidStart;    // where each open element's children begin
+    // Dedupe: same-named siblings are resolved as each element ends (the last
+    // one kept), so that no pass over the tree is needed afterwards. Removed
+    // nodes go to Graveyard when given, else they are deleted.
+    bool Dedupe = false;
+    std::vector<TTree*>* Graveyard = nullptr;
+    std::vector<std::uint32_t> Stamp; // by name number: the list that last had it
+    std::uint32_t Gen = 0;
     std::u16string Spill;
     const platform::TCodePage& CodePage = platform::AnsiCodePage();
 
@@ -327,10 +339,57 @@ struct TXMLTreeItem::TReader {
 private:
     std::size_t Parse();
 
+    std::uint32_t NextGen() {
+        if (++Gen == 0) {
+            std::fill(Stamp.begin(), Stamp.end(), 0u);
+            Gen = 1;
+        }
+        return Gen;
+    }
+
+    // Keeps the last of exactly same-named children from `start` on (one
+    // store: same names are same numbers); returns how many stay.
+    std::size_t DropDuplicates(std::size_t start) {
+        const std::size_t n = Kids.size() - start;
+        if (!Dedupe || n < 2)
+            return n;
+        if (Stamp.size() < Mem.Main().NameCount())
+            Stamp.resize(Mem.Main().NameCount() * 2, 0u);
+        const std::uint32_t* ids = KidIds.data() + start;
+        std::uint32_t g = NextGen();
+        bool found = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            found = found || Stamp[ids[i]] == g;
+            Stamp[ids[i]] = g;
+        }
+        if (!found)
+            return n;
+        g = NextGen();
+        TTree** kids = Kids.data() + start;
+        for (std::size_t i = n; i-- > 0;) {
+            if (Stamp[ids[i]] != g) {
+                Stamp[ids[i]] = g;
+                continue;
+            }
+            if (Graveyard)
+                Graveyard->push_back(kids[i]);
+            else
+                delete kids[i]; // its parent link still leads into the tree
+            kids[i] = nullptr;
+        }
+        std::size_t w = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            if (kids[i])
+                kids[w++] = kids[i];
+        return w;
+    }
+
     void CloseOne() {
         const std::size_t start = KidStart.back();
-        TNodeAccess::SetItems(Mem, Open.back(), Kids.data() + start, Kids.size() - start);
+        const std::size_t kept = DropDuplicates(start);
+        TNodeAccess::SetItems(Mem, Open.back(), Kids.data() + start, kept);
         Kids.resize(start);
+        KidIds.resize(start);
         KidStart.pop_back();
         Open.pop_back();
     }
@@ -338,12 +397,14 @@ private:
     void Flush() {
         while (!Open.empty())
             CloseOne();
-        if (TNodeAccess::Count(Root) == 0)
-            TNodeAccess::SetItems(Mem, Root, Kids.data(), Kids.size());
-        else
+        if (TNodeAccess::Count(Root) == 0) {
+            TNodeAccess::SetItems(Mem, Root, Kids.data(), DropDuplicates(0));
+        } else {
             for (TTree* kid : Kids)
                 TNodeAccess::Push(Mem, Root, kid);
+        }
         Kids.clear();
+        KidIds.clear();
     }
 
     static bool EndsWithEncoding(std::string_view name) {
@@ -351,7 +412,8 @@ private:
                platform::SameTextAscii(name.substr(name.size() - 8), "ENCODING");
     }
 
-    void Leaf(TXMLTreeItem* node, std::string_view name, std::size_t begin, std::size_t len) {
+    void Leaf(TXMLTreeItem* node, std::string_view name, std::size_t begin, std::size_t len,
+              bool amp, bool ascii) {
         if (Mode != TMode::Fixed && EndsWithEncoding(name)) {
             EncodingLeaves.push_back({node, begin, len});
             TPackEncoding e;
@@ -364,10 +426,10 @@ private:
             }
         }
         if (Mode == TMode::Fixed) {
-            Decode(node, begin, len, Encoding);
+            Decode(node, begin, len, Encoding, amp, ascii);
         } else if (Mode == TMode::Guess) {
             if (Guessed) {
-                Decode(node, begin, len, Encoding);
+                Decode(node, begin, len, Encoding, amp, ascii);
                 DecodedWithGuess = true;
             } else {
                 Pending.push_back({node, begin, len});
@@ -376,8 +438,9 @@ private:
     }
 
     // Decodes straight into the room at the end of the store's chunk and
-    // keeps what the text needs.
-    void Decode(TXMLTreeItem* node, std::size_t begin, std::size_t len, TPackEncoding encoding) {
+    // keeps what the text needs. `amp` and `ascii` as DecodeKnown takes them.
+    void Decode(TXMLTreeItem* node, std::size_t begin, std::size_t len, TPackEncoding encoding,
+                bool amp = true, bool ascii = false) {
         if (len == 0)
             return;
         if (len > UINT32_MAX)
@@ -385,8 +448,8 @@ private:
         detail::TStore& store = Mem.Main();
         char* room = store.Room(detail::TextBlockBytes(len));
         auto* units = reinterpret_cast<char16_t*>(room + 4);
-        std::size_t n =
-            codec::DecodeInto(Bytes.data() + begin, len, encoding, CodePage, units, Spill);
+        std::size_t n = codec::DecodeKnown(Bytes.data() + begin, len, encoding, CodePage, units,
+                                           Spill, amp, ascii);
         if (n == SIZE_MAX) {
             n = Spill.size();
             if (n > len) {
@@ -406,15 +469,72 @@ private:
     }
 };
 
+namespace {
+
+constexpr std::size_t kNoPos = std::string_view::npos;
+
+// Searches for one byte over the short distances between tags, sixteen bytes
+// at a time, without a call.
+inline std::size_t FindByte(const char* data, std::size_t n, std::size_t from, char c) {
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(c);
+    for (; from + 16 <= n; from += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        if (const int m = _mm_movemask_epi8(_mm_cmpeq_epi8(v, want)))
+            return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(m)));
+    }
+#endif
+    for (; from < n; ++from)
+        if (data[from] == c)
+            return from;
+    return kNoPos;
+}
+
+// The end of a value: the next '<' from `from` on, and whether the bytes
+// before it hold a '&' or any byte of 0x80 and above.
+struct TValueEnd {
+    std::size_t Lt;
+    bool Amp;
+    bool Ascii;
+};
+inline TValueEnd FindValueEnd(const char* data, std::size_t n, std::size_t from) {
+    unsigned amp = 0;
+    unsigned high = 0;
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i et = _mm_set1_epi8('&');
+    for (; from + 16 <= n; from += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lt)));
+        const auto a = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, et)));
+        const auto h = static_cast<unsigned>(_mm_movemask_epi8(v));
+        if (m) {
+            const unsigned before = (m & (0u - m)) - 1;
+            return {from + static_cast<std::size_t>(__builtin_ctz(m)), (amp | (a & before)) != 0,
+                    (high | (h & before)) == 0};
+        }
+        amp |= a;
+        high |= h;
+    }
+#endif
+    for (; from < n; ++from) {
+        const auto b = static_cast<unsigned char>(data[from]);
+        if (b == '<')
+            return {from, amp != 0, high == 0};
+        amp |= b == '&' ? 1u : 0u;
+        high |= b & 0x80u;
+    }
+    return {kNoPos, amp != 0, high == 0};
+}
+
+} // namespace
+
 std::size_t TXMLTreeItem::TReader::Parse() {
     const char* data = Bytes.data();
     const std::size_t n = Bytes.size();
-    constexpr std::size_t npos = std::string_view::npos;
+    constexpr std::size_t npos = kNoPos;
     auto find = [data, n](char c, std::size_t from) -> std::size_t {
-        if (from >= n)
-            return npos;
-        const void* p = std::memchr(data + from, c, n - from);
-        return p ? static_cast<std::size_t>(static_cast<const char*>(p) - data) : npos;
+        return from >= n ? npos : FindByte(data, n, from, c);
     };
     auto endTagFollows = [data, n](std::size_t lt) { return lt + 1 < n && data[lt + 1] == '/'; };
 
@@ -439,26 +559,40 @@ std::size_t TXMLTreeItem::TReader::Parse() {
         TXMLTreeItem* parent = Open.empty() ? Root : Open.back();
         auto* node = TNodeAccess::NewNode<TXMLTreeItem>(Mem, parent);
         Kids.push_back(node);
+        KidIds.push_back(0); // the empty name's number until the name is read
 
         pos = find('<', pos);
         if (pos == npos)
             throw EXMLParseError(n);
-        const std::size_t gt = find('>', pos + 1);
-        const std::size_t lt = find('<', pos + 1);
-        // A '<' before the start tag's '>' is malformed too: the name would
-        // hold a '<', and what the writer makes of it does not read back.
-        if (gt == npos || lt == npos || n - lt - 1 < 2 || lt < gt)
+        // The start tag ends at the first '>'; a '<' before it is malformed:
+        // the name would hold a '<', and what the writer makes of it does not
+        // read back.
+        std::size_t gt = pos + 1;
+        while (gt < n && data[gt] != '>' && data[gt] != '<')
+            ++gt;
+        if (gt >= n || data[gt] == '<')
+            throw EXMLParseError(pos);
+        const TValueEnd value = FindValueEnd(data, n, gt + 1);
+        const std::size_t lt = value.Lt;
+        if (lt == npos || n - lt - 1 < 2)
             throw EXMLParseError(pos);
         const std::string_view name = Bytes.substr(pos + 1, gt - pos - 1);
-        TNodeAccess::SetNamePtr(node, Mem.Intern(name));
+        std::uint32_t id;
+        TNodeAccess::SetNamePtr(node, Mem.Intern(name, id));
+        KidIds.back() = id;
         pos = gt + 1;
         if (data[lt + 1] != '/') {
             Open.push_back(node); // a start tag followed by another: read children
             KidStart.push_back(Kids.size());
             continue;
         }
-        Leaf(node, name, gt + 1, lt - gt - 1);
-        const std::size_t close = find('>', lt + 1);
+        Leaf(node, name, gt + 1, lt - gt - 1, value.Amp, value.Ascii);
+        // The end tag's name is not compared; when it repeats the start
+        // tag's, its '>' is found without a search (names hold no '>').
+        std::size_t close = lt + 2 + name.size();
+        if (close >= n || data[close] != '>' ||
+            std::memcmp(data + lt + 2, name.data(), name.size()))
+            close = find('>', lt + 1);
         if (close == npos)
             throw EXMLParseError(lt);
         pos = close + 1;
@@ -474,7 +608,11 @@ std::size_t TXMLTreeItem::TReader::Parse() {
             }
             if (next == npos)
                 throw EXMLParseError(n);
-            const std::size_t end = find('>', next + 1);
+            const std::string& openName = Open.back()->GetName();
+            std::size_t end = next + 2 + openName.size();
+            if (end >= n || data[end] != '>' ||
+                std::memcmp(data + next + 2, openName.data(), openName.size()))
+                end = find('>', next + 1);
             if (end == npos)
                 throw EXMLParseError(next);
             pos = end + 1;
@@ -559,21 +697,23 @@ bool TXMLTreeItem::ReadBytes(std::string_view bytes, const std::string& fileName
         TGraveyard graveyard;
         if (keepSystem && wasEmpty && sep == '_') {
             TReader reader(root, bytes, TReader::TMode::Guess, encoding);
+            reader.Dedupe = true;
+            reader.Graveyard = &graveyard.Nodes;
             try {
                 ignored = reader.Run();
             } catch (const EXMLParseError&) {
+                graveyard.Bury();
                 root->DestroyChildren(); // a malformed file leaves this tree untouched
                 throw;
             }
-            TNodeAccess::DeleteDuplicates(root, &graveyard.Nodes, true);
             bool expanded = root->ExpandAll();
             detect(root, reader);
             if (reader.DecodedWithGuess && reader.Encoding != encoding) {
                 graveyard.Bury();
                 root->DestroyChildren();
                 TReader again(root, bytes, TReader::TMode::Fixed, encoding);
+                again.Dedupe = true;
                 again.Run();
-                TNodeAccess::DeleteDuplicates(root, nullptr, true);
                 expanded = root->ExpandAll();
             } else {
                 reader.DecodePending(encoding);
@@ -628,41 +768,71 @@ std::size_t TXMLTreeItem::GetIgnoredTailOffset() const {
     return d ? d->IgnoredTail : npos;
 }
 
+namespace {
+
+// Copies `n` bytes with at most two fixed-size moves for the short names
+// and texts of a pack, without reading past the source.
+inline char* PutBytes(char* p, const char* s, std::size_t n) {
+    if (n >= 8) {
+        if (n <= 16) {
+            std::memcpy(p, s, 8);
+            std::memcpy(p + n - 8, s + n - 8, 8);
+        } else if (n <= 32) {
+            std::memcpy(p, s, 16);
+            std::memcpy(p + n - 16, s + n - 16, 16);
+        } else {
+            std::memcpy(p, s, n);
+        }
+    } else if (n >= 4) {
+        std::memcpy(p, s, 4);
+        std::memcpy(p + n - 4, s + n - 4, 4);
+    } else if (n > 0) {
+        p[0] = s[0];
+        p[n / 2] = s[n / 2];
+        p[n - 1] = s[n - 1];
+    }
+    return p + n;
+}
+
+// Indentation of up to 32 blanks is one fixed-size move; the room reserved
+// always covers 32 bytes more than what is written.
+constexpr std::size_t kTagSlack = 32;
+inline char* PutIndent(char* p, std::size_t indent) {
+    static constexpr char kBlanks[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    if (indent <= 32)
+        std::memcpy(p, kBlanks, 32);
+    else
+        std::memset(p, ' ', indent);
+    return p + indent;
+}
+
+} // namespace
+
+// The whole file is built in one buffer, sized from the last file read or
+// written; each element is written with one check for room.
 std::string TXMLTreeItem::SaveToBytes() const {
     const auto* root = static_cast<const TXMLTreeItem*>(GetRoot());
     const TRootData* d = root->RootDataOrNull();
     const TPackEncoding encoding = root->GetEncoding();
     const platform::TCodePage& cp = platform::AnsiCodePage();
+    // Multi-byte code pages are encoded through the buffer's own calls.
+    const bool raw = encoding == TPackEncoding::UTF8 || cp.EncodeTable() != nullptr;
     codec::TOut out(d && d->LastFileSize ? d->LastFileSize + d->LastFileSize / 8 : 65536);
     struct TFrame {
         const TXMLTreeItem* node;
         std::size_t next;
     };
     std::vector<TFrame> stack{{root, 0}};
-    // Indentation, start or end tag, into the buffer in one go.
-    // Indentation of up to 16 blanks and names of up to 16 bytes are copied
-    // in fixed-size steps (the room reserved covers them).
-    static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    // Indentation, start or end tag.
     auto tag = [&out](std::size_t indent, bool end, const std::string& name, bool cr) {
-        char* p = out.Reserve(indent + name.size() + 4 + 32);
-        if (indent <= 16)
-            std::memcpy(p, kBlanks, 16);
-        else
-            std::memset(p, ' ', indent);
-        p += indent;
+        char* p = out.Reserve(indent + name.size() + 4 + kTagSlack);
+        p = PutIndent(p, indent);
         *p++ = '<';
         if (end)
             *p++ = '/';
-        const std::size_t n = name.size();
-        if (n <= 8) {
-            char head[8] = {};
-            std::memcpy(head, name.data(), n);
-            std::memcpy(p, head, 8);
-        } else {
-            std::memcpy(p, name.data(), n);
-        }
-        p += n;
+        p = PutBytes(p, name.data(), name.size());
         *p++ = '>';
         if (cr)
             *p++ = '\r';
@@ -684,10 +854,29 @@ std::string TXMLTreeItem::SaveToBytes() const {
             stack.push_back({child, 0});
             continue;
         }
-        tag(2 * (level - 1), false, child->GetName(), false);
+        const std::string& name = child->GetName();
         const TTextView text = child->GetText();
-        codec::EncodeInto(text.data(), text.size(), encoding, cp, out);
-        tag(0, true, child->GetName(), true);
+        const std::size_t indent = 2 * (level - 1);
+        if (!raw) {
+            tag(indent, false, name, false);
+            codec::EncodeInto(text.data(), text.size(), encoding, cp, out);
+            tag(0, true, name, true);
+            continue;
+        }
+        // A leaf: start tag, value and end tag at once.
+        char* p = out.Reserve(indent + 2 * name.size() + 6 +
+                              codec::MaxEncodedBytes(text.size(), encoding) + kTagSlack);
+        p = PutIndent(p, indent);
+        *p++ = '<';
+        p = PutBytes(p, name.data(), name.size());
+        *p++ = '>';
+        p = codec::EncodeRaw(text.data(), text.size(), encoding, cp, p);
+        p[0] = '<';
+        p[1] = '/';
+        p = PutBytes(p + 2, name.data(), name.size());
+        p[0] = '>';
+        p[1] = '\r';
+        out.Commit(p + 2);
     }
     return out.Take();
 }

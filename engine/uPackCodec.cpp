@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h> // SSSE3, used only where the processor has it
 #endif
 
 namespace lx::codec {
@@ -24,6 +27,104 @@ std::size_t UnescapeInPlace(char16_t* s, std::size_t n) {
 }
 
 namespace {
+
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define LX_HAVE_SSSE3_PATHS 1
+
+// Shuffles that close the gaps a mask leaves among eight 16-bit lanes
+// (Drop: a set bit drops that lane) or among the two bytes of each lane
+// (Keep1: a set bit keeps only the lane's low byte), with the bytes kept.
+struct TShuffle {
+    alignas(16) std::uint8_t Bytes[16];
+    std::uint8_t Count;
+};
+struct TShuffleTables {
+    TShuffle Drop[256];
+    TShuffle Keep1[256];
+    TShuffleTables() {
+        for (unsigned m = 0; m < 256; ++m) {
+            TShuffle& a = Drop[m];
+            TShuffle& b = Keep1[m];
+            std::memset(a.Bytes, 0x80, 16);
+            std::memset(b.Bytes, 0x80, 16);
+            unsigned na = 0;
+            unsigned nb = 0;
+            for (unsigned k = 0; k < 8; ++k) {
+                if (!(m >> k & 1u)) {
+                    a.Bytes[na++] = static_cast<std::uint8_t>(2 * k);
+                    a.Bytes[na++] = static_cast<std::uint8_t>(2 * k + 1);
+                }
+                b.Bytes[nb++] = static_cast<std::uint8_t>(2 * k);
+                if (!(m >> k & 1u))
+                    b.Bytes[nb++] = static_cast<std::uint8_t>(2 * k + 1);
+            }
+            a.Count = static_cast<std::uint8_t>(na);
+            b.Count = static_cast<std::uint8_t>(nb);
+        }
+    }
+};
+const TShuffleTables& Shuffles() {
+    static const TShuffleTables tables;
+    return tables;
+}
+
+// The byte shuffle is in SSSE3, which almost every x86-64 processor has; the
+// plain SSE2 code stays for the others.
+bool HasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+// Sixteen bytes of ASCII and two-byte sequences, checked by the caller:
+// `drop` marks the continuation bytes (and a lead byte at the end, whose
+// sequence the next block decodes). Writes up to 16 units; returns how many.
+__attribute__((target("ssse3"))) std::size_t DecodeTwoByteBlock(const unsigned char* s, char16_t* d,
+                                                                unsigned drop) {
+    const TShuffleTables& t = Shuffles();
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i next = _mm_srli_si128(v, 1);
+    const __m128i lowBits = _mm_set1_epi16(0x1F);
+    const __m128i contBits = _mm_set1_epi16(0x3F);
+    const __m128i leadFrom = _mm_set1_epi16(0xBF);
+    auto half = [&](__m128i b, __m128i n) {
+        const __m128i two =
+            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b, lowBits), 6), _mm_and_si128(n, contBits));
+        const __m128i isLead = _mm_cmpgt_epi16(b, leadFrom);
+        return _mm_or_si128(_mm_and_si128(isLead, two), _mm_andnot_si128(isLead, b));
+    };
+    const __m128i lo = half(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(next, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(next, zero));
+    const TShuffle& a = t.Drop[drop & 0xFFu];
+    const TShuffle& b = t.Drop[drop >> 8];
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(d),
+        _mm_shuffle_epi8(lo, _mm_load_si128(reinterpret_cast<const __m128i*>(a.Bytes))));
+    char16_t* d2 = d + a.Count / 2;
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(d2),
+        _mm_shuffle_epi8(hi, _mm_load_si128(reinterpret_cast<const __m128i*>(b.Bytes))));
+    return static_cast<std::size_t>(a.Count + b.Count) / 2;
+}
+
+// Eight units below 0x800 to UTF-8: writes 16 bytes, returns how many count.
+__attribute__((target("ssse3"))) std::size_t EncodeTwoByteBlock(__m128i v, char* d) {
+    const __m128i ascii = _mm_cmpeq_epi16(
+        _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
+    const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
+    const __m128i first = _mm_or_si128(_mm_and_si128(ascii, v), _mm_andnot_si128(ascii, lead));
+    const __m128i second =
+        _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
+    const __m128i lanes = _mm_or_si128(first, _mm_slli_epi16(second, 8));
+    const auto m = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_packs_epi16(ascii, _mm_setzero_si128())) & 0xFF);
+    const TShuffle& sh = Shuffles().Keep1[m];
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(d),
+        _mm_shuffle_epi8(lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(sh.Bytes))));
+    return sh.Count;
+}
+#endif
 
 // UTF-8 to UTF-16 as platform::Utf8ToUtf16Raw decodes it: runs of ASCII 16
 // bytes at a time and two-byte sequences here, the rest of the value there
@@ -46,6 +147,41 @@ std::size_t Utf8ToUtf16Fast(const char* src, std::size_t len, char16_t* dst) {
             if (high == 0) {
                 d += 16;
                 i += 16;
+                continue;
+            }
+            // Sixteen bytes of ASCII and well-formed two-byte sequences (the
+            // Cyrillic and Latin letters of most packs) without branches.
+            const __m128i cont = _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xC0)));
+            const __m128i lead =
+                _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(0xC1))),
+                              _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xE0))));
+            const auto c = static_cast<unsigned>(_mm_movemask_epi8(cont) & high);
+            const auto l = static_cast<unsigned>(_mm_movemask_epi8(lead));
+            if ((c | l) == static_cast<unsigned>(high) && ((l << 1) & 0xFFFFu) == c) {
+#if defined(LX_HAVE_SSSE3_PATHS)
+                if (HasSsse3()) {
+                    d += DecodeTwoByteBlock(s + i, d, c | (l & 0x8000u));
+                    i += 16 - (l >> 15);
+                    continue;
+                }
+#endif
+                // A lead byte at the end waits for the next block.
+                std::size_t j = 0;
+                while (j < 15) {
+                    // Only lead bytes are 0x80 and above here: continuation
+                    // bytes are stepped over. A mask, not a branch, picks.
+                    const unsigned b = s[i + j];
+                    const unsigned isLead = b >> 7;
+                    const unsigned two = ((b & 0x1Fu) << 6) | (s[i + j + 1] & 0x3Fu);
+                    const unsigned pick = 0u - isLead;
+                    *d++ = static_cast<char16_t>((two & pick) | (b & ~pick));
+                    j += 1 + isLead;
+                }
+                if (j == 15 && (l >> 15) == 0) {
+                    *d++ = s[i + 15];
+                    j = 16;
+                }
+                i += j;
                 continue;
             }
             const int ascii = __builtin_ctz(static_cast<unsigned>(high));
@@ -137,7 +273,52 @@ void ScanHtml(const char* bytes, std::size_t n, Literal literal, char16_t*& d) {
 
 std::size_t DecodeInto(const char* src, std::size_t len, TPackEncoding encoding,
                        const platform::TCodePage& cp, char16_t* dst, std::u16string& spill) {
-    const bool amp = std::memchr(src, '&', len) != nullptr;
+    return DecodeKnown(src, len, encoding, cp, dst, spill, std::memchr(src, '&', len) != nullptr,
+                       false);
+}
+
+namespace {
+
+// Bytes below 0x80, one unit each.
+void WidenAscii(const char* src, std::size_t len, char16_t* dst) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= len; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    for (; i < len; ++i)
+        dst[i] = static_cast<unsigned char>(src[i]);
+}
+
+// Whether the code page's bytes below 0x80 are ASCII. Decided once per table.
+bool DecodesAsciiAsIs(const char16_t* table) {
+    thread_local const char16_t* known = nullptr;
+    thread_local bool identity = false;
+    if (table != known) {
+        identity = true;
+        for (unsigned c = 0; c < 0x80; ++c)
+            identity = identity && table[c] == c;
+        known = table;
+    }
+    return identity;
+}
+
+} // namespace
+
+std::size_t DecodeKnown(const char* src, std::size_t len, TPackEncoding encoding,
+                        const platform::TCodePage& cp, char16_t* dst, std::u16string& spill,
+                        bool amp, bool ascii) {
+    if (ascii && !amp) {
+        const char16_t* table = encoding == TPackEncoding::UTF8 ? nullptr : cp.DecodeTable();
+        if (encoding == TPackEncoding::UTF8 || (table && DecodesAsciiAsIs(table))) {
+            WidenAscii(src, len, dst);
+            return len;
+        }
+    }
     if (encoding == TPackEncoding::UTF8) {
         const std::size_t n = Utf8ToUtf16Fast(src, len, dst);
         return amp ? UnescapeInPlace(dst, n) : n;
@@ -192,6 +373,23 @@ std::size_t DecodeInto(const char* src, std::size_t len, TPackEncoding encoding,
     return SIZE_MAX;
 }
 
+// A buffer of many megabytes is new memory for the system each time (the
+// allocator maps it afresh), and a page fault for every 4 KiB of it would cost
+// a fifth of writing a large pack: such a buffer asks for huge pages, a hint
+// the system may ignore.
+void TOut::Grow(std::size_t size) {
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    if (size >= 4 * kHuge) {
+        FBuf.reserve(size);
+        const auto begin = reinterpret_cast<std::uintptr_t>(FBuf.data());
+        const std::uintptr_t from = (begin + kHuge - 1) & ~(kHuge - 1);
+        const std::uintptr_t to = (begin + FBuf.capacity()) & ~(kHuge - 1);
+        if (to > from)
+            madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+    FBuf.resize(size);
+}
+
 void TOut::Append(const char* s, std::size_t n) {
     char* d = Reserve(n);
     std::memcpy(d, s, n);
@@ -222,41 +420,120 @@ inline bool AmpNeedsReference(const char16_t* rest, std::size_t n) {
     return n >= 3 && (rest[0] == u'l' || rest[0] == u'g') && rest[1] == u't' && rest[2] == u';';
 }
 
+// "&#" + the decimal code + ";". Codes of five, four and three digits (the
+// letters of most scripts) are written without a loop.
 inline char* PutReference(char* d, unsigned v) {
-    char digits[8];
-    int k = 0;
+    d[0] = '&';
+    d[1] = '#';
+    const int digits = v >= 10000 ? 5 : v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1;
+    char* end = d + 2 + digits;
+    char* p = end;
     do {
-        digits[k++] = static_cast<char>('0' + v % 10);
+        *--p = static_cast<char>('0' + v % 10);
         v /= 10;
     } while (v);
-    *d++ = '&';
-    *d++ = '#';
-    while (k)
-        *d++ = digits[--k];
-    *d++ = ';';
+    *end = ';';
+    return end + 1;
+}
+
+#if defined(__SSE2__)
+// Eight units, each plain ASCII or a character from 1000 to 9999, which is
+// written as a reference of four digits: eight bytes are stored for each and
+// the cursor moves by one or seven.
+inline char* PutAsciiOrFourDigitReferences(char* d, const char16_t* s) {
+    for (std::size_t k = 0; k < 8; ++k) {
+        const unsigned c = s[k];
+        const unsigned ref = c >= 1000 ? 1u : 0u;
+        const unsigned d0 = c / 1000;
+        const unsigned d1 = c / 100 % 10;
+        const unsigned d2 = c / 10 % 10;
+        const unsigned d3 = c % 10;
+        const std::uint64_t word = std::uint64_t{'&'} | std::uint64_t{'#'} << 8 |
+                                   std::uint64_t{'0' + d0} << 16 | std::uint64_t{'0' + d1} << 24 |
+                                   std::uint64_t{'0' + d2} << 32 | std::uint64_t{'0' + d3} << 40 |
+                                   std::uint64_t{';'} << 48;
+        const std::uint64_t pick = 0 - std::uint64_t{ref};
+        const std::uint64_t out = (word & pick) | (std::uint64_t{c} & ~pick);
+        std::memcpy(d, &out, 8); // x86 is little-endian: the first byte first
+        d += 1 + 6 * ref;
+    }
+    return d;
+}
+#endif
+
+// Whether the code page keeps the ASCII characters as they are: such runs are
+// then copied eight units at a time. Decided once per table.
+bool AsciiIsIdentity(const std::uint16_t* table) {
+    thread_local const std::uint16_t* known = nullptr;
+    thread_local bool identity = false;
+    if (table != known) {
+        identity = true;
+        for (unsigned c = 0; c < 0x80; ++c)
+            identity = identity && table[c] == c;
+        known = table;
+    }
+    return identity;
+}
+
+#if defined(__SSE2__)
+// Bit masks (two bits a unit, as _mm_movemask_epi8 gives them) of eight units.
+struct TUnitMasks {
+    int Ascii;   // below 0x80
+    int TwoByte; // below 0x800
+    int Angle;   // '<' or '>'
+    int Amp;     // '&'
+};
+inline TUnitMasks MasksOf(__m128i v) {
+    const __m128i zero = _mm_setzero_si128();
+    TUnitMasks m;
+    m.Ascii = _mm_movemask_epi8(
+        _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero));
+    m.TwoByte = _mm_movemask_epi8(
+        _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))), zero));
+    m.Angle = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('<')),
+                                             _mm_cmpeq_epi16(v, _mm_set1_epi16('>'))));
+    m.Amp = _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16('&')));
+    return m;
+}
+#endif
+
+// UTF-8 of units below 0x800 without branches: two bytes are stored for
+// each, the second one kept only for a two-byte character.
+inline char* PutTwoByteUnits(char* d, const char16_t* s, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) {
+        const unsigned c = s[k];
+        const unsigned two = ((c >> 7) + 15) >> 4; // 1 from 0x80 on (c is below 0x800)
+        const unsigned pick = 0u - two;
+        d[0] = static_cast<char>(((0xC0 | (c >> 6)) & pick) | (c & ~pick));
+        d[1] = static_cast<char>(0x80 | (c & 0x3F));
+        d += 1 + two;
+    }
     return d;
 }
 
 } // namespace
 
-void EncodeInto(const char16_t* s, std::size_t n, TPackEncoding encoding,
-                const platform::TCodePage& cp, TOut& out) {
+char* EncodeRaw(const char16_t* s, std::size_t n, TPackEncoding encoding,
+                const platform::TCodePage& cp, char* d) {
     if (encoding == TPackEncoding::UTF8) {
-        char* d = out.Reserve(4 * n); // 3 bytes a unit at most, 4 for an escape
         std::size_t i = 0;
         while (i < n) {
 #if defined(__SSE2__)
-            // Eight units of plain ASCII (no '<', no '>') at a time.
+            // Eight units without '<' and '>', all below 0x800, at a time.
             if (i + 8 <= n) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-                const __m128i wide = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80)));
-                const __m128i bad = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('<')),
-                                                 _mm_cmpeq_epi16(v, _mm_set1_epi16('>')));
-                const int plain = _mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) &
-                                  ~_mm_movemask_epi8(bad);
-                if (plain == 0xFFFF) {
-                    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
-                    d += 8;
+                const TUnitMasks m = MasksOf(v);
+                if (m.Angle == 0 && m.TwoByte == 0xFFFF) {
+                    if (m.Ascii == 0xFFFF) {
+                        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
+                        d += 8;
+#if defined(LX_HAVE_SSSE3_PATHS)
+                    } else if (HasSsse3()) {
+                        d += EncodeTwoByteBlock(v, d);
+#endif
+                    } else {
+                        d = PutTwoByteUnits(d, s + i, 8);
+                    }
                     i += 8;
                     continue;
                 }
@@ -284,13 +561,51 @@ void EncodeInto(const char16_t* s, std::size_t n, TPackEncoding encoding,
                 }
             }
         }
-        out.Commit(d);
-        return;
+        return d;
     }
+    const std::uint16_t* table = cp.EncodeTable();
+    if (!table)
+        return nullptr;
     const bool html = encoding == TPackEncoding::HTML;
-    if (const std::uint16_t* table = cp.EncodeTable()) {
-        char* d = out.Reserve(8 * n); // "&#65535;" at most
-        for (std::size_t i = 0; i < n; ++i) {
+    const bool asciiRuns = AsciiIsIdentity(table);
+    std::size_t i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        // Eight plain ASCII units ('&' too, where it is plain) at a time.
+        if (asciiRuns && i + 8 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const TUnitMasks m = MasksOf(v);
+            if (m.Ascii == 0xFFFF && m.Angle == 0 && (!html || m.Amp == 0)) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
+                d += 8;
+                i += 8;
+                continue;
+            }
+            if (html) {
+                // Plain ASCII mixed with characters of four-digit codes (the
+                // Cyrillic, Greek and many other letters), without branches.
+                const __m128i four = _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(999)),
+                                                   _mm_cmplt_epi16(v, _mm_set1_epi16(10000)));
+                const int plain = m.Ascii & ~m.Angle & ~m.Amp;
+                if ((plain | _mm_movemask_epi8(four)) == 0xFFFF) {
+                    d = PutAsciiOrFourDigitReferences(d, s + i);
+                    i += 8;
+                    continue;
+                }
+            } else if (m.Angle == 0) {
+                // Eight characters of the code page, none of them escaped.
+                for (std::size_t k = 0; k < 8; ++k) {
+                    const unsigned b = table[s[i + k]];
+                    d[k] = static_cast<char>(b > 0xFF ? '?' : b);
+                }
+                d += 8;
+                i += 8;
+                continue;
+            }
+        }
+#endif
+        const std::size_t stop = i + 8 < n ? i + 8 : n;
+        for (; i < stop; ++i) {
             const char16_t c = s[i];
             if (html) {
                 // Characters the code page lacks are written as references,
@@ -304,9 +619,18 @@ void EncodeInto(const char16_t* s, std::size_t n, TPackEncoding encoding,
             const std::uint16_t v = table[c];
             d = PutEscaped(d, v == platform::TCodePage::kUnmapped ? '?' : static_cast<char>(v));
         }
-        out.Commit(d);
+    }
+    return d;
+}
+
+void EncodeInto(const char16_t* s, std::size_t n, TPackEncoding encoding,
+                const platform::TCodePage& cp, TOut& out) {
+    if (encoding == TPackEncoding::UTF8 || cp.EncodeTable()) {
+        char* d = out.Reserve(MaxEncodedBytes(n, encoding));
+        out.Commit(EncodeRaw(s, n, encoding, cp, d));
         return;
     }
+    const bool html = encoding == TPackEncoding::HTML;
     // Multi-byte code pages: convert runs, then escape the converted bytes.
     auto encodable = [&cp](char16_t c) {
         if (c < 0x80)

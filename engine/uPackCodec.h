@@ -20,6 +20,12 @@ namespace lx::codec {
 std::size_t DecodeInto(const char* src, std::size_t len, TPackEncoding encoding,
                        const platform::TCodePage& cp, char16_t* dst, std::u16string& spill);
 
+/// DecodeInto for a caller that has already looked at the bytes: `amp` when
+/// they hold a '&', `ascii` only when all of them are below 0x80.
+std::size_t DecodeKnown(const char* src, std::size_t len, TPackEncoding encoding,
+                        const platform::TCodePage& cp, char16_t* dst, std::u16string& spill,
+                        bool amp, bool ascii);
+
 /// "&lt;" becomes '<' and "&gt;" becomes '>', in one pass (the two marks never
 /// overlap, so this equals replacing all of the first, then all of the second).
 std::size_t UnescapeInPlace(char16_t* s, std::size_t n);
@@ -27,11 +33,11 @@ std::size_t UnescapeInPlace(char16_t* s, std::size_t n);
 /// A growing output buffer written through a cursor.
 class TOut {
 public:
-    explicit TOut(std::size_t expected) { FBuf.resize(expected < 4096 ? 4096 : expected); }
+    explicit TOut(std::size_t expected) { Grow(expected < 4096 ? 4096 : expected); }
     /// Room for `n` more bytes; write them, then Commit the end.
     char* Reserve(std::size_t n) {
         if (FLen + n > FBuf.size())
-            FBuf.resize(FBuf.size() * 2 > FLen + n ? FBuf.size() * 2 : FLen + n + 4096);
+            Grow(FBuf.size() * 2 > FLen + n ? FBuf.size() * 2 : FLen + n + 4096);
         return FBuf.data() + FLen;
     }
     void Commit(char* end) { FLen = static_cast<std::size_t>(end - FBuf.data()); }
@@ -43,9 +49,23 @@ public:
     }
 
 private:
+    void Grow(std::size_t size);
+
     std::string FBuf;
     std::size_t FLen = 0;
 };
+
+/// The most bytes EncodeRaw writes for `n` units: a '<' takes four bytes, and
+/// in HTML a reference up to eight.
+inline std::size_t MaxEncodedBytes(std::size_t n, TPackEncoding encoding) {
+    return (encoding == TPackEncoding::HTML ? 8 : 4) * n;
+}
+
+/// Encodes and escapes one value to `d`, which has room for MaxEncodedBytes,
+/// and returns the end of what was written. Returns null, writing nothing,
+/// for a multi-byte code page outside UTF8: EncodeInto handles those.
+char* EncodeRaw(const char16_t* s, std::size_t n, TPackEncoding encoding,
+                const platform::TCodePage& cp, char* d);
 
 /// Encodes and escapes one value into `out`.
 void EncodeInto(const char16_t* s, std::size_t n, TPackEncoding encoding,

@@ -8,21 +8,25 @@ namespace lx::detail {
 
 namespace {
 
-std::uint64_t HashName(std::string_view s) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
-    const char* p = s.data();
-    std::size_t n = s.size();
-    while (n >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 31;
-        p += 8;
-        n -= 8;
-    }
-    std::uint64_t w = 0;
-    std::memcpy(&w, p, n);
-    h = (h ^ w) * 0x94D049BB133111EBull;
+inline std::uint64_t Load8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+inline std::uint64_t Load4(const char* p) {
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+// The hash of a name from its key and length; longer names also mix in
+// their middle bytes.
+std::uint64_t HashName(std::string_view s, std::uint64_t head, std::uint64_t tail) {
+    std::uint64_t h = (head ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+    h ^= (tail + s.size()) * 0x94D049BB133111EBull;
+    for (std::size_t i = 8; i + 16 <= s.size(); i += 8)
+        h = (h ^ Load8(s.data() + i)) * 0xBF58476D1CE4E5B9ull;
     return h ^ (h >> 29);
 }
 
@@ -63,42 +67,63 @@ void* TStore::AllocateSlow(std::size_t bytes) {
     return p;
 }
 
-const std::string* TStore::Intern(std::string_view name) {
-    if (name.empty())
+// Up to 3 bytes: the first, middle and last; up to 8: the first and last
+// four; up to 16: the first and last eight. With the length, equal keys are
+// equal names.
+TStore::TKey TStore::KeyOf(const char* p, std::size_t n) {
+    if (n >= 8)
+        return {Load8(p), Load8(p + n - 8)};
+    if (n >= 4)
+        return {Load4(p) | Load4(p + n - 4) << 32, 0};
+    if (n == 0)
+        return {0, 0};
+    const auto b = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+    return {b(0) | b(n / 2) << 8 | b(n - 1) << 16, 0};
+}
+
+const std::string* TStore::Intern(std::string_view name, std::uint32_t& id) {
+    if (name.empty()) {
+        id = 0;
         return &EmptyName();
+    }
     if (FSlots.empty())
-        FSlots.assign(64, TSlot{nullptr, 0, 0});
-    const std::uint64_t h = HashName(name);
-    std::uint64_t head = 0;
-    std::memcpy(&head, name.data(), std::min<std::size_t>(name.size(), 8));
-    const bool shortName = name.size() <= 8;
+        FSlots.assign(64, TSlot{nullptr, {0, 0}, 0, 0});
+    const TKey key = KeyOf(name.data(), name.size());
+    // 24 bits of the hash and the length up to 255: short names then compare
+    // on the slot alone.
+    const std::uint64_t h = HashName(name, key.Head, key.Tail);
+    const std::uint32_t h32 = (static_cast<std::uint32_t>(h) & 0xFFFFFFu) |
+                              static_cast<std::uint32_t>(std::min<std::size_t>(name.size(), 255))
+                                  << 24;
+    const bool shortName = name.size() <= 16;
     const std::size_t mask = FSlots.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = h32 & mask;; i = (i + 1) & mask) {
         TSlot& slot = FSlots[i];
         if (!slot.Name) {
             FNames.emplace_back(name);
-            slot = TSlot{&FNames.back(), h, head};
+            id = static_cast<std::uint32_t>(FNames.size());
+            slot = TSlot{&FNames.back(), key, h32, id};
             const std::string* r = slot.Name;
             if (FNames.size() * 2 > FSlots.size())
                 Rehash();
             return r;
         }
-        // The hash covers the length: equal hashes and heads of a short name
-        // leave only its length to compare.
-        if (slot.Hash == h && slot.Head == head &&
-            (shortName ? slot.Name->size() == name.size() : *slot.Name == name))
+        if (slot.Hash == h32 && slot.Key.Head == key.Head && slot.Key.Tail == key.Tail &&
+            (shortName || *slot.Name == name)) {
+            id = slot.Id;
             return slot.Name;
+        }
     }
 }
 
 void TStore::Rehash() {
-    std::vector<TSlot> old(FSlots.size() * 2, TSlot{nullptr, 0, 0});
+    std::vector<TSlot> old(FSlots.size() * 2, TSlot{nullptr, {0, 0}, 0, 0});
     old.swap(FSlots);
     const std::size_t mask = FSlots.size() - 1;
     for (const TSlot& s : old) {
         if (!s.Name)
             continue;
-        std::size_t i = s.Hash & mask;
+        std::size_t i = s.Hash & mask; // as Intern finds it
         while (FSlots[i].Name)
             i = (i + 1) & mask;
         FSlots[i] = s;

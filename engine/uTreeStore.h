@@ -55,7 +55,15 @@ public:
             FNextChunk *= 2;
     }
 
-    const std::string* Intern(std::string_view name);
+    const std::string* Intern(std::string_view name) {
+        std::uint32_t id;
+        return Intern(name, id);
+    }
+    /// Also gives the name's number: 0 for the empty name, else 1 + the order
+    /// in which this store first kept it.
+    const std::string* Intern(std::string_view name, std::uint32_t& id);
+    /// One more than the highest number Intern has given.
+    std::size_t NameCount() const { return FNames.size() + 1; }
     /// True when a name kept here holds `c` (names no node uses any more included).
     bool AnyNameHolds(char c) const;
 
@@ -64,11 +72,19 @@ public:
     static constexpr std::size_t kMaxChunk = std::size_t{1} << 20;
 
 private:
+    // A name of up to 16 bytes is known by its length and two 8-byte words
+    // (KeyOf), so that a lookup compares it without leaving the table.
+    struct TKey {
+        std::uint64_t Head;
+        std::uint64_t Tail;
+    };
     struct TSlot {
         const std::string* Name;
-        std::uint64_t Hash;
-        std::uint64_t Head; // the first 8 bytes, zero-padded: names up to 8 bytes compare here
+        TKey Key;
+        std::uint32_t Hash; // the low half of the name's hash
+        std::uint32_t Id;
     };
+    static TKey KeyOf(const char* p, std::size_t n);
     void* AllocateSlow(std::size_t bytes);
     void NewChunk(std::size_t atLeast);
     void Rehash();
@@ -129,6 +145,9 @@ struct TRootInfo {
     }
     void Release(void* p, std::size_t bytes) { Free->Give(p, bytes); }
     const std::string* Intern(std::string_view name) { return Main().Intern(name); }
+    const std::string* Intern(std::string_view name, std::uint32_t& id) {
+        return Main().Intern(name, id);
+    }
     /// Keeps every store `other` uses alive as long as this tree.
     void KeepStoresOf(const TRootInfo& other);
     bool AnyNameHolds(char c) const;

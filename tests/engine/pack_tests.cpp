@@ -248,6 +248,72 @@ TEST(PackValues, ReaderDecodingRules) {
     }
 }
 
+// The writer and reader take runs of plain characters several at a time: a
+// character that needs care at every position of a longer value, against the
+// encoding rules applied one character at a time.
+TEST(PackValues, EveryPositionOfALongValue) {
+    const platform::TCodePage& cp = platform::AnsiCodePage();
+    auto escape = [](const std::string& b) {
+        std::string r;
+        for (char c : b)
+            r += c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+        return r;
+    };
+    auto unescape = [](std::u16string t) {
+        for (const auto& [mark, c] : {std::pair{u"&lt;", u"<"}, std::pair{u"&gt;", u">"}})
+            for (std::size_t at; (at = t.find(mark)) != std::u16string::npos;)
+                t.replace(at, 4, c);
+        return t;
+    };
+    auto html = [&](const std::u16string& v) {
+        std::string r;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const char16_t c = v[i];
+            const std::u16string_view rest = std::u16string_view(v).substr(i + 1);
+            char b = 0;
+            if (c >= 256 || !cp.EncodeChar(c, b) ||
+                (c == u'&' &&
+                 (rest.starts_with(u"#") || rest.starts_with(u"lt;") || rest.starts_with(u"gt;"))))
+                r += "&#" + std::to_string(unsigned(c)) + ";";
+            else
+                r += escape(std::string(1, b));
+        }
+        return r;
+    };
+    const std::u16string fillers[] = {
+        u"abcdefghijklmnopqrstuvwxyz0123456789",
+        U("ЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзий"),
+        U("a Жb Зc Иd Йe Кf Лg Мh Нi Оj Пk Рl С"),
+    };
+    const std::u16string specials[] = {u"<",   u">",    u"&",   u"&lt;", u"&gt",  u"&#",
+                                       U("ü"), U("中"), U("😀"), u"\r\n", U("«Ж»")};
+    for (const std::u16string& filler : fillers)
+        for (const std::u16string& special : specials)
+            for (std::size_t at = 0; at <= 20; ++at) {
+                const std::u16string value = filler.substr(0, at) + special + filler.substr(at);
+                const std::string expected[] = {escape(cp.Encode(value)),
+                                                escape(platform::Utf16ToUtf8(value)), html(value)};
+                for (TPackEncoding e :
+                     {TPackEncoding::ANSI, TPackEncoding::UTF8, TPackEncoding::HTML}) {
+                    const std::string& bytes = expected[static_cast<int>(e)];
+                    TXMLTreeItem t;
+                    t.SetKeepSystemItems(false);
+                    t.SetEncoding(e);
+                    t.Clear();
+                    Var(t, "v", value);
+                    const std::string file = t.SaveToBytes();
+                    ASSERT_EQ(file, "<v>" + bytes + "</v>\r")
+                        << EncodingName(e) << " at " << at << " " << platform::Utf16ToUtf8(value);
+                    const std::u16string back = e == TPackEncoding::HTML ? value
+                                                : e == TPackEncoding::UTF8
+                                                    ? unescape(platform::Utf8ToUtf16(bytes))
+                                                    : unescape(cp.Decode(bytes));
+                    ASSERT_EQ(Read(file, e)->GetItemValue_("v"), back)
+                        << EncodingName(e) << " at " << at << " " << platform::Utf16ToUtf8(value);
+                }
+            }
+}
+
 TEST(PackValues, AnsiBytesSurviveAReadAndWrite) {
     // Every byte but the three the format uses, including 0x98, which the
     // Cyrillic code page leaves undefined.
@@ -258,6 +324,51 @@ TEST(PackValues, AnsiBytesSurviveAReadAndWrite) {
     const std::string file = "<v>" + value + "</v>\r";
     auto t = Read(file, TPackEncoding::ANSI);
     EXPECT_EQ(t->SaveToBytes(), file);
+}
+
+// Same-named siblings keep only their last, at every level, and names that
+// differ in any one byte (or only in length) stay apart.
+TEST(PackRead, DuplicateSiblingsAndNamesThatDifferLate) {
+    const std::string names[] = {"a",
+                                 "ab",
+                                 "abc",
+                                 "abd",
+                                 "abcd",
+                                 "abce",
+                                 "abcdefgh",
+                                 "abcdefgi",
+                                 "abcdefghijklmnop",
+                                 "abcdefghijklmnoq",
+                                 "Xbcdefghijklmnop",
+                                 "abcdefghijklmnopqrstu",
+                                 "abcdefghijklmnopqrstv",
+                                 std::string("ab\0", 3),
+                                 std::string("a\0b", 3)};
+    std::string file = "<f>";
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            file += "<" + names[i] + ">" + std::to_string(pass * 100 + i) + "</" + names[i] + ">";
+    file += "<g><x>1</x><y>2</y><x>3</x></g></f><f><h>4</h></f>";
+    auto t = Read(file);
+    ASSERT_EQ(t->GetCount(), 1);
+    const TXMLTreeItem* f = t->Item(0);
+    ASSERT_EQ(f->GetCount(), 1); // the second <f> replaced the first
+    EXPECT_EQ(f->Item(0)->GetName(), "h");
+
+    std::string inner;
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        inner += "<" + names[i] + ">" + std::to_string(i) + "</" + names[i] + ">";
+    auto u = Read("<f>" + inner + inner + "<g><x>1</x><y>2</y><x>3</x></g></f>");
+    const TXMLTreeItem* g = u->Item(0);
+    ASSERT_EQ(static_cast<std::size_t>(g->GetCount()), std::size(names) + 1);
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        EXPECT_EQ(g->Item(static_cast<int>(i))->GetName(), names[i]);
+        EXPECT_EQ(std::u16string(g->Item(static_cast<int>(i))->GetText()), U(std::to_string(i)));
+    }
+    const TXMLTreeItem* inner2 = g->Item(static_cast<int>(std::size(names)));
+    ASSERT_EQ(inner2->GetCount(), 2);
+    EXPECT_EQ(inner2->Item(0)->GetName(), "y");
+    EXPECT_EQ(std::u16string(inner2->Item(1)->GetText()), u"3");
 }
 
 TEST(PackRead, TolerantStructure) {
@@ -365,6 +476,12 @@ TEST(PackRead, AfterAParseErrorTheTreeKeepsWhatWasRead) {
     Var(k, "old", u"kept");
     EXPECT_THROW(k.OpenFromBytes("<a>1</a><b><c>2</c>", "x.lng"), EXMLParseError);
     EXPECT_EQ(Dump(k), "1 old = kept\n");
+
+    // A fresh tree read in one pass: an error inside a tag, after same-named
+    // siblings were read at two levels, leaves it empty.
+    TXMLTreeItem f;
+    EXPECT_THROW(f.OpenFromBytes("<a>1</a><a>2</a><b><c>3</c><c>4</c><d", "x.lng"), EXMLParseError);
+    EXPECT_EQ(f.GetCount(), 0);
 }
 
 TEST(PackRead, ReadingIntoATreeMergesByName) {
