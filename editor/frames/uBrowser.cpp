@@ -642,6 +642,15 @@ void TfrBrowser::ApplyFilter() {
             TXMLTreeItem* pack = FPacks->GetPack(i);
             if (!pack || !FPacks->IsPackChecked(i))
                 continue;
+            // A pack none of whose texts holds the wanted text is not matched.
+            bool holds = false;
+            pack->ForEach([&](TTree* n) {
+                holds = n->GetCount() == 0 &&
+                        wanted.FoundIn(static_cast<const TXMLTreeItem*>(n)->GetText());
+                return !holds;
+            });
+            if (!holds)
+                continue;
             TChildFinder finder;
             MatchItems(order, 0, count, *pack, finder, matched);
             for (std::size_t k = 0; k < matched.size(); ++k) {
