@@ -237,12 +237,14 @@ void BM_FilterKeystroke(benchmark::State& state) {
 BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);
 
 // A step to the next missing variable in any language when none is missing:
-// the whole view is walked and every variable looked up in every pack.
+// the whole view is walked and every variable looked for in every pack, as
+// the Go menu's step does.
 void BM_StepNoneMissing(benchmark::State& state) {
     TfrBrowser browser;
     browser.SetLangPack(&Packs());
     for (auto _ : state)
-        benchmark::DoNotOptimize(browser.SelectNextVar(MissingIn(Packs(), -1), true));
+        benchmark::DoNotOptimize(
+            browser.SelectNextItem(MissingItemsIn(Packs(), -1, *browser.GetTree()), true));
 }
 BENCHMARK(BM_StepNoneMissing)->Unit(benchmark::kMillisecond);
 

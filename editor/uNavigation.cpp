@@ -7,6 +7,7 @@
 #include "runtime/uResourceString.h"
 #include "uPathSeparator.h"
 #include "uReviewFlags.h"
+#include "uUnionTree.h"
 #include "uVars.h"
 
 #include <QAction>
@@ -60,6 +61,44 @@ TWanted MissingIn(ILangPack& packs, int pack) {
                 return true;
         return false;
     };
+}
+
+TWantedItem MissingItemsIn(ILangPack& packs, int pack, const TTree& unionTree) {
+    const TUnionOrder order(unionTree);
+    const std::size_t count = order.Items.size();
+    // Where every name on an item's way down is a name of its own (not
+    // empty, without the '_' paths are joined with), its path names exactly
+    // that way down, and the pack's item at that path is the one matched
+    // child by child. Other items are looked up by their path, as MissingIn
+    // does.
+    const bool underscore = unionTree.GetTreeSeparator() == '_';
+    std::vector<char> plain(count, 0);
+    for (std::size_t k = 0; k < count; ++k) {
+        const int parent = order.Parent[k];
+        const std::string& name = order.Items[k]->GetName();
+        plain[k] = underscore && !name.empty() && name.find('_') == std::string::npos &&
+                   (parent < 0 || plain[static_cast<std::size_t>(parent)]);
+    }
+    auto missing = std::make_shared<std::unordered_set<const TTree*>>();
+    std::vector<const TTree*> matched;
+    for (int i : PacksOf(packs, pack)) {
+        TTree* tree = packs.GetPack(i);
+        if (tree) {
+            TChildFinder finder;
+            MatchItems(order, 0, static_cast<int>(count), *tree, finder, matched);
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            const TTree* item = order.Items[k];
+            if (item->GetCount() > 0 || missing->count(item) > 0)
+                continue;
+            const bool found = !tree      ? false
+                               : plain[k] ? matched[k] != nullptr
+                                          : FindPath(tree, item->GetFullName()) != nullptr;
+            if (!found)
+                missing->insert(item);
+        }
+    }
+    return [missing](const TTree* item) { return missing->count(item) > 0; };
 }
 
 TWanted MarkedIn(ILangPack& packs, int pack, const std::string& flagsFile) {
@@ -178,9 +217,13 @@ bool TNavigation::Step(bool missing, bool anyLanguage, bool forward) {
     const int pack = anyLanguage ? -1 : CurrentLanguage();
     if (!anyLanguage && pack < 0)
         return false;
-    const TWanted wanted =
-        missing ? MissingIn(*FPacks, pack) : MarkedIn(*FPacks, pack, ReviewFlagsFileName());
-    if (FBrowser->SelectNextVar(wanted, forward))
+    const bool found =
+        missing && FBrowser->GetTree()
+            ? FBrowser->SelectNextItem(MissingItemsIn(*FPacks, pack, *FBrowser->GetTree()), forward)
+            : FBrowser->SelectNextVar(missing ? MissingIn(*FPacks, pack)
+                                              : MarkedIn(*FPacks, pack, ReviewFlagsFileName()),
+                                      forward);
+    if (found)
         return true;
     if (Say) {
         if (anyLanguage) {

@@ -25,6 +25,12 @@ using TWanted = std::function<bool(const std::string& path)>;
 
 /// Missing in pack `pack`, or with `pack` < 0 in at least one ticked pack.
 TWanted MissingIn(ILangPack& packs, int pack);
+/// Whether a variable of the browse tree (a leaf of it) is wanted by a step.
+using TWantedItem = std::function<bool(const TTree* item)>;
+/// MissingIn for the variables of `unionTree`, the union of the ticked packs
+/// the browser shows: the same answer, found by one pass over each pack
+/// made before the step rather than a path lookup per variable and pack.
+TWantedItem MissingItemsIn(ILangPack& packs, int pack, const TTree& unionTree);
 /// Marked for review in pack `pack`, or with `pack` < 0 in at least one
 /// ticked pack, as the flags file says now.
 TWanted MarkedIn(ILangPack& packs, int pack, const std::string& flagsFile);

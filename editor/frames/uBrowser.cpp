@@ -3,6 +3,7 @@
 #include "editor/uPathSeparator.h"
 
 #include "editor/uCNWizard.h"
+#include "editor/uFoldedNeedle.h"
 #include "editor/uGetSelection.h"
 #include "editor/uLangPacks.h"
 #include "editor/uNameCase.h"
@@ -12,6 +13,7 @@
 #include "editor/uUnionTree.h"
 #include "editor/uVars.h"
 #include "engine/uIni.h"
+#include "platform/CodePage.h"
 #include "platform/Text.h"
 #include "runtime/host/uHostUI.h"
 #include "runtime/uResourceString.h"
@@ -622,39 +624,58 @@ void TfrBrowser::SetFilter(const QString& text) {
     ReportSelection();
 }
 
-// Each pack's texts are walked once (no lookup per variable), then each
-// node once, children before their folder: a keystroke costs a pass over
-// the packs and the view, whatever the filter.
+// Each ticked pack is matched to the browse tree once (child by child, at
+// the same position first, see MatchItems) and the texts of the variables
+// not yet found are looked at: a variable whose text hit in one language is
+// not looked at in the others. Then each node once, children before their
+// folder: a keystroke costs a pass over the packs and the view, whatever
+// the filter.
 void TfrBrowser::ApplyFilter() {
-    const std::u16string wanted = platform::FoldCase(FFilterText.toStdU16String());
-    std::unordered_set<std::string> textHits;
-    if (!wanted.empty() && FPacks)
+    const TFoldedNeedle wanted(platform::FoldCase(FFilterText.toStdU16String()));
+    std::unordered_set<const TTree*> textHits;
+    if (!wanted.Folded().empty() && FPacks && FTree) {
+        const TUnionOrder order(*FTree);
+        const int count = static_cast<int>(order.Items.size());
+        std::vector<char> textHit(order.Items.size(), 0);
+        std::vector<const TTree*> matched;
         for (int i = 0; i < FPacks->GetPackCount(); ++i) {
             TXMLTreeItem* pack = FPacks->GetPack(i);
             if (!pack || !FPacks->IsPackChecked(i))
                 continue;
-            const TUnderscorePaths sep(pack);
+            // A pack none of whose texts holds the wanted text is not matched.
+            bool holds = false;
             pack->ForEach([&](TTree* n) {
-                if (n->GetCount() == 0 &&
-                    platform::ContainsFolded(static_cast<TXMLTreeItem*>(n)->GetText(), wanted))
-                    textHits.insert(platform::UpperCaseAscii(n->GetFullName()));
-                return true;
+                holds = n->GetCount() == 0 &&
+                        wanted.FoundIn(static_cast<const TXMLTreeItem*>(n)->GetText());
+                return !holds;
             });
+            if (!holds)
+                continue;
+            TChildFinder finder;
+            MatchItems(order, 0, count, *pack, finder, matched);
+            for (std::size_t k = 0; k < matched.size(); ++k) {
+                const TTree* item = matched[k];
+                if (!textHit[k] && item && item->GetCount() == 0 &&
+                    order.Items[k]->GetCount() == 0 &&
+                    wanted.FoundIn(static_cast<const TXMLTreeItem*>(item)->GetText()))
+                    textHit[k] = 1;
+            }
         }
+        for (std::size_t k = 0; k < order.Items.size(); ++k)
+            if (textHit[k])
+                textHits.insert(order.Items[k]);
+    }
     std::function<bool(QTreeWidgetItem*)> apply = [&](QTreeWidgetItem* node) {
         bool shown = false;
         for (int c = 0; c < node->childCount(); ++c)
             shown = apply(node->child(c)) || shown;
         const TTree* item = ItemOf(node);
-        if (!shown && item && item->GetCount() == 0) {
-            const std::string path = item->GetFullName();
-            shown = wanted.empty() ||
-                    platform::ContainsFolded(platform::FoldCaseUtf8(path), wanted) ||
-                    textHits.count(platform::UpperCaseAscii(path)) > 0;
-        }
+        if (!shown && item && item->GetCount() == 0)
+            shown = wanted.Folded().empty() || textHits.count(item) > 0 ||
+                    wanted.FoundIn(platform::Utf8ToUtf16(item->GetFullName()));
         if (node->isHidden() == shown)
             node->setHidden(!shown);
-        if (shown && !wanted.empty() && node->childCount() > 0 && !node->isExpanded())
+        if (shown && !wanted.Folded().empty() && node->childCount() > 0 && !node->isExpanded())
             node->setExpanded(true);
         return shown;
     };
@@ -664,6 +685,10 @@ void TfrBrowser::ApplyFilter() {
 
 bool TfrBrowser::SelectNextVar(const std::function<bool(const std::string&)>& wanted,
                                bool forward) {
+    return SelectNextItem([&](const TTree* item) { return wanted(item->GetFullName()); }, forward);
+}
+
+bool TfrBrowser::SelectNextItem(const std::function<bool(const TTree*)>& wanted, bool forward) {
     std::vector<QTreeWidgetItem*> nodes;
     for (QTreeWidgetItemIterator it(FView, QTreeWidgetItemIterator::NotHidden); *it; ++it)
         nodes.push_back(*it);
@@ -673,7 +698,7 @@ bool TfrBrowser::SelectNextVar(const std::function<bool(const std::string&)>& wa
         if (k == from)
             return false;
         const TTree* item = ItemOf(nodes[static_cast<std::size_t>(k)]);
-        return item && item->GetCount() == 0 && wanted(item->GetFullName());
+        return item && item->GetCount() == 0 && wanted(item);
     });
     if (at < 0)
         return false;

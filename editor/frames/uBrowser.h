@@ -98,6 +98,8 @@ public:
     /// takes, in the view's order, wrapping around; false when there is none
     /// but the selected one.
     bool SelectNextVar(const std::function<bool(const std::string&)>& wanted, bool forward);
+    /// The same, `wanted` taking a variable of the browse tree (GetTree).
+    bool SelectNextItem(const std::function<bool(const TTree*)>& wanted, bool forward);
     /// Shows only the variables whose path, or text in a ticked pack, holds
     /// `text` (any letter case), with the folders above them; an empty text
     /// shows everything. Nodes are hidden, not rebuilt.

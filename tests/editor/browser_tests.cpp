@@ -3,6 +3,7 @@
 // step), inline renaming, deleting, drag and drop, double click.
 #include "BrowserTest.h"
 
+#include "editor/uNavigation.h"
 #include "editor/uVars.h"
 #include "engine/uIni.h"
 #include "support_qt/ScriptedHostUI.h"
@@ -417,4 +418,79 @@ TEST_F(BrowserFrame, SelectingFromTheNameFieldIsNotEchoed) {
     EXPECT_EQ(Name.Name, "A_X");
     Browser.SelectVar("A_NONE"); // nothing matches: nothing changes
     EXPECT_EQ(Browser.GetSelectedVar(), "A_X");
+}
+
+// Packs of one folder need not share their order, structure or letter case:
+// the step to a missing variable, which matches each pack to the browse tree
+// child by child, finds what looking each path up in each pack finds, from
+// every node, both ways, per language and in any language.
+TEST_F(BrowserFrame, StepToMissingFindsWhatAPathLookupFinds) {
+    Open({{"DEU", "<A>\r  <X>1</X>\r  <Y>2</Y>\r  <B>\r    <Z>3</Z>\r  </B>\r</A>\r"
+                  "<C>4</C>\r<P_Q>5</P_Q>\r<E>6</E>\r"},
+          {"ENU", "<E>6</E>\r<a>\r  <b>\r    <z>3</z>\r  </b>\r  <y>2</y>\r  <x>1</x>\r</a>\r"
+                  "<P>\r  <Q>5</Q>\r</P>\r"},
+          {"RUS", "<A>\r  <Y>2</Y>\r  <B>3</B>\r</A>\r<C>\r  <D>4</D>\r</C>\r<E>6</E>\r"}});
+    ExpandAll();
+    std::vector<std::string> starts;
+    for (QTreeWidgetItemIterator it(View()); *it; ++it) {
+        View()->setCurrentItem(*it);
+        starts.push_back(Browser.GetSelectedVar());
+    }
+    ASSERT_GE(starts.size(), 10u);
+    auto step = [&](const std::string& from, bool fast, int pack, bool forward) {
+        Browser.SelectVar(from);
+        const bool found =
+            fast ? Browser.SelectNextItem(MissingItemsIn(Set, pack, *Browser.GetTree()), forward)
+                 : Browser.SelectNextVar(MissingIn(Set, pack), forward);
+        return found ? Browser.GetSelectedVar() : "-";
+    };
+    int moved = 0;
+    for (const std::string& from : starts)
+        for (int pack = -1; pack < 3; ++pack)
+            for (bool forward : {true, false}) {
+                SCOPED_TRACE(from + " pack " + std::to_string(pack) + (forward ? " >" : " <"));
+                const std::string expected = step(from, false, pack, forward);
+                EXPECT_EQ(step(from, true, pack, forward), expected);
+                moved += expected != "-" ? 1 : 0;
+            }
+    EXPECT_GT(moved, 0);
+    // Some plain answers. ENU holds a_b_z, a_y, a_x in its own order and
+    // case, but not C_D (C is a variable in DEU, a folder in RUS); RUS lacks
+    // P_Q both as one name and as a folder P with Q in it.
+    EXPECT_EQ(step("A_X", true, 1, true), "C_D");
+    EXPECT_EQ(step("A_Y", true, 2, true), "P_Q");
+    EXPECT_EQ(step("C", true, -1, false), "A_X");
+}
+
+// The filter finds texts whose match shows only once both are case-folded,
+// also where a match begins inside one letter's folding (ß -> ss).
+TEST_F(BrowserFrame, TheFilterFindsTextsOnlyCaseFoldingMatches) {
+    Open({{"DEU", "<A>\r  <X>Fußball</X>\r  <Y>ΣΟΦΊΑ</Y>\r  <Z>plain</Z>\r</A>\r"},
+          {"ENU", "<A>\r  <Z>nothing</Z>\r  <W>STRASSE</W>\r</A>\r"}});
+    auto* filter = Browser.findChild<QLineEdit*>("edtFilter");
+    auto shown = [this] {
+        std::vector<std::string> r;
+        for (QTreeWidgetItemIterator it(View(), QTreeWidgetItemIterator::NotHidden); *it; ++it)
+            if ((*it)->childCount() == 0)
+                r.push_back((*it)->text(0).toStdString());
+        return r;
+    };
+    using V = std::vector<std::string>;
+    const struct {
+        const char* typed;
+        V shown;
+    } cases[] = {
+        {"SSB", {"X"}},     // the ß folds to "ss"
+        {"sball", {"X"}},   // a match that begins inside the ß's folding
+        {"straße", {"W"}},  // the typed text folds too
+        {"σοφία", {"Y"}},   // another script
+        {"NOTHING", {"Z"}}, // one language's text is enough
+        {"ßx", {}},         //
+        {"", {"W", "X", "Y", "Z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        filter->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(shown(), c.shown);
+    }
 }
