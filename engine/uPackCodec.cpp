@@ -1,6 +1,7 @@
 #include "uPackCodec.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/mman.h>
@@ -69,9 +70,13 @@ const TShuffleTables& Shuffles() {
 }
 
 // The byte shuffle is in SSSE3, which almost every x86-64 processor has; the
-// plain SSE2 code stays for the others.
+// plain SSE2 code stays for the others. LX_PACK_PLAIN_SSE2=1 takes the plain
+// code on any processor, so that both paths are tested on one machine.
 bool HasSsse3() {
-    static const bool has = __builtin_cpu_supports("ssse3");
+    static const bool has = [] {
+        const char* plain = std::getenv("LX_PACK_PLAIN_SSE2");
+        return __builtin_cpu_supports("ssse3") && !(plain && *plain == '1');
+    }();
     return has;
 }
 
