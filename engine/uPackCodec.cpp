@@ -29,6 +29,21 @@ std::size_t UnescapeInPlace(char16_t* s, std::size_t n) {
 
 namespace {
 
+// Whether a code page's table (bytes to units for reading, units to bytes for
+// writing) keeps the ASCII characters as they are: such runs are then copied
+// in blocks. Decided once per table.
+template <class TUnit> bool AsciiIsIdentity(const TUnit* table) {
+    thread_local const TUnit* known = nullptr;
+    thread_local bool identity = false;
+    if (table != known) {
+        identity = true;
+        for (unsigned c = 0; c < 0x80; ++c)
+            identity = identity && table[c] == c;
+        known = table;
+    }
+    return identity;
+}
+
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
 #define LX_HAVE_SSSE3_PATHS 1
 
@@ -299,19 +314,6 @@ void WidenAscii(const char* src, std::size_t len, char16_t* dst) {
         dst[i] = static_cast<unsigned char>(src[i]);
 }
 
-// Whether the code page's bytes below 0x80 are ASCII. Decided once per table.
-bool DecodesAsciiAsIs(const char16_t* table) {
-    thread_local const char16_t* known = nullptr;
-    thread_local bool identity = false;
-    if (table != known) {
-        identity = true;
-        for (unsigned c = 0; c < 0x80; ++c)
-            identity = identity && table[c] == c;
-        known = table;
-    }
-    return identity;
-}
-
 } // namespace
 
 std::size_t DecodeKnown(const char* src, std::size_t len, TPackEncoding encoding,
@@ -319,7 +321,7 @@ std::size_t DecodeKnown(const char* src, std::size_t len, TPackEncoding encoding
                         bool amp, bool ascii) {
     if (ascii && !amp) {
         const char16_t* table = encoding == TPackEncoding::UTF8 ? nullptr : cp.DecodeTable();
-        if (encoding == TPackEncoding::UTF8 || (table && DecodesAsciiAsIs(table))) {
+        if (encoding == TPackEncoding::UTF8 || (table && AsciiIsIdentity(table))) {
             WidenAscii(src, len, dst);
             return len;
         }
@@ -465,20 +467,6 @@ inline char* PutAsciiOrFourDigitReferences(char* d, const char16_t* s) {
     return d;
 }
 #endif
-
-// Whether the code page keeps the ASCII characters as they are: such runs are
-// then copied eight units at a time. Decided once per table.
-bool AsciiIsIdentity(const std::uint16_t* table) {
-    thread_local const std::uint16_t* known = nullptr;
-    thread_local bool identity = false;
-    if (table != known) {
-        identity = true;
-        for (unsigned c = 0; c < 0x80; ++c)
-            identity = identity && table[c] == c;
-        known = table;
-    }
-    return identity;
-}
 
 #if defined(__SSE2__)
 // Bit masks (two bits a unit, as _mm_movemask_epi8 gives them) of eight units.
