@@ -373,6 +373,156 @@ bool TReviewFlags::SetMany(const std::string& fileName,
     return true;
 }
 
+namespace {
+
+// The bytes as a rewrite of every line gives them: each line ends with
+// `eol`, the last one too.
+std::string EveryLineEnded(const std::string& data, const std::string& eol) {
+    std::string out;
+    out.reserve(data.size() + data.size() / 32 + eol.size());
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+        std::size_t end = data.find('\n', pos);
+        if (end == std::string::npos)
+            end = data.size();
+        std::size_t length = end - pos;
+        if (length > 0 && data[pos + length - 1] == '\r')
+            --length;
+        out.append(data, pos, length);
+        out += eol;
+        pos = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+bool TReviewFlags::WriteValues(const std::string& fileName, const std::vector<TFlagValue>& values) {
+    Sync(fileName);
+    // The values are taken in rounds: the edits of one round are found in
+    // the bytes as the round starts, and give what writing them one by one
+    // would. A key given again, or an added line after a removed one (or
+    // the other way round: positions and the file's last line would differ)
+    // starts the next round. Only the last round's bytes are written.
+    const std::string original = FData;
+    bool changed = false;
+    std::size_t next = 0;
+    while (next < values.size()) {
+        const std::string eol = LineBreak();
+        std::vector<TEdit> edits;
+        std::vector<std::pair<int, std::string>> added;               // section number, lines
+        std::vector<std::pair<std::string, std::string>> newSections; // lower name, text
+        std::unordered_map<int, std::size_t> addedAt;
+        std::unordered_map<std::string, std::size_t> newAt;
+        std::unordered_set<std::string> touched; // lower-cased "section\nkey"
+        bool removing = false, adding = false;
+        for (; next < values.size(); ++next) {
+            const TFlagValue& v = values[next];
+            const std::string section = Section(v.Pack), key = Key(v.Path);
+            const std::string lowerSection = platform::LowerCaseAscii(Trimmed(section));
+            if (touched.contains(lowerSection + '\n' + platform::LowerCaseAscii(Trimmed(key))))
+                break;
+            const int s = FindSection(section);
+            const int k = FindKey(s, key);
+            if (!v.Value) {
+                if (k < 0)
+                    continue; // nothing to remove
+                if (adding)
+                    break;
+                const TKey& old = FKeys[static_cast<std::size_t>(k)];
+                const std::size_t lf = FData.find('\n', old.Line);
+                edits.push_back(
+                    {old.Line, (lf == std::string::npos ? FData.size() : lf + 1) - old.Line, {}});
+                removing = true;
+            } else {
+                // Line breaks inside a value would split it into separate lines.
+                std::string value;
+                for (char c : *v.Value)
+                    if (c != '\r' && c != '\n')
+                        value += c;
+                if (k >= 0) {
+                    const TKey& old = FKeys[static_cast<std::size_t>(k)];
+                    if (platform::ParseIniLine(LineOf(old)).Value != value)
+                        edits.push_back(
+                            {old.Line, old.Length, std::string(NameOf(old)) + "=" + value});
+                } else {
+                    if (removing)
+                        break;
+                    adding = true;
+                    const std::string line = std::string(Trimmed(key)) + "=" + value + eol;
+                    if (s >= 0) {
+                        auto [it, fresh] = addedAt.try_emplace(s, added.size());
+                        if (fresh)
+                            added.emplace_back(s, std::string());
+                        added[it->second].second += line;
+                    } else {
+                        auto [it, fresh] = newAt.try_emplace(lowerSection, newSections.size());
+                        if (fresh)
+                            newSections.emplace_back(lowerSection, "[" + section + "]" + eol);
+                        newSections[it->second].second += line;
+                    }
+                }
+            }
+            touched.insert(lowerSection + '\n' + platform::LowerCaseAscii(Trimmed(key)));
+        }
+        if (edits.empty() && added.empty() && newSections.empty())
+            continue;
+        if (FUnreadable || FTooLarge)
+            return false;
+        // A line added at the end of a file whose last line has no break gets one first.
+        const bool endOpen = !FData.empty() && FData.back() != '\n';
+        bool endBroken = false, addedAtEnd = false;
+        for (auto& [s, lines] : added) {
+            const std::size_t pos = FSections[static_cast<std::size_t>(s)].Insert;
+            addedAtEnd = addedAtEnd || pos == FData.size();
+            if (pos == FData.size() && endOpen && !endBroken) {
+                lines.insert(0, eol);
+                endBroken = true;
+            }
+            edits.push_back({pos, 0, std::move(lines)});
+        }
+        if (!newSections.empty()) {
+            std::string text;
+            if (endOpen && !endBroken)
+                text += eol;
+            // A blank line before each new section, unless the file is empty or ends blank.
+            bool blank = !addedAtEnd && LastLineBlank();
+            for (auto& [lower, lines] : newSections) {
+                if (!blank)
+                    text += eol;
+                blank = false;
+                text += lines;
+            }
+            edits.push_back({FData.size(), 0, std::move(text)});
+        }
+        std::stable_sort(edits.begin(), edits.end(),
+                         [](const TEdit& a, const TEdit& b) { return a.Pos < b.Pos; });
+        std::string data;
+        std::size_t from = 0;
+        for (const TEdit& e : edits) {
+            data.append(FData, from, e.Pos - from);
+            data += e.Text;
+            from = e.Pos + e.Length;
+        }
+        data.append(FData, from, std::string::npos);
+        // A removed key rewrites every line, as DeleteKey does.
+        FData = removing ? EveryLineEnded(data, eol) : std::move(data);
+        Index();
+        changed = true;
+    }
+    if (!changed)
+        return true;
+    try {
+        platform::WriteFileAtomic(fileName, FData);
+    } catch (const platform::EFileError&) {
+        FData = original;
+        Index();
+        return false;
+    }
+    FStamp = StampOf(fileName);
+    return true;
+}
+
 bool TReviewFlags::Commit(const std::string& fileName, std::vector<TEdit>& edits) {
     std::stable_sort(edits.begin(), edits.end(),
                      [](const TEdit& a, const TEdit& b) { return a.Pos < b.Pos; });

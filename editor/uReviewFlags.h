@@ -16,6 +16,7 @@
 // change what a read gives is left out.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,6 +28,12 @@ namespace lx::editor {
 
 /// The file the flags of the open set live in.
 std::string ReviewFlagsFileName();
+
+/// One key for TReviewFlags::WriteValues: its new value, or none to remove it.
+struct TFlagValue {
+    std::string Pack, Path;
+    std::optional<std::string> Value;
+};
 
 class TReviewFlags {
 public:
@@ -43,6 +50,12 @@ public:
     /// False when the file cannot be written; nothing changes then.
     bool SetMany(const std::string& fileName,
                  const std::vector<std::pair<std::string, std::string>>& packPaths);
+
+    /// Writes or removes many keys (any value, as read back by undo) in one
+    /// write of the file, which ends byte for byte as writing them one by
+    /// one in order with WriteStr and DeleteKey would leave it. False when
+    /// the file cannot be written (or read); nothing changes then.
+    bool WriteValues(const std::string& fileName, const std::vector<TFlagValue>& values);
 
     /// The paths (upper case) flagged in at least one of the packs.
     std::unordered_set<std::string> FlaggedPaths(const std::string& fileName,

@@ -33,6 +33,9 @@ LX_RESOURCESTRING(sUndoMenu, "Отменить");
 LX_RESOURCESTRING(sUndoMenuNamed, "Отменить: %s");
 LX_RESOURCESTRING(sRedoMenu, "Повторить");
 LX_RESOURCESTRING(sRedoMenuNamed, "Повторить: %s");
+LX_RESOURCESTRING(sMarksNotWritten,
+                  "Отметки проверки не удаётся записать в файл [%s]: шаг не отменён и не "
+                  "повторён, ничего не изменено.");
 LX_RESOURCESTRING(sJournalFailed,
                   "Журнал несохранённой работы [%s] не удаётся записать: после сбоя "
                   "программы изменения, сделанные с этого момента, не восстановить. "
@@ -355,14 +358,39 @@ void TSetHistory::Dirty(const std::string& packFile) {
         FDirty.push_back(packFile);
 }
 
-void TSetHistory::WriteMarks(const std::vector<TMarkState>& marks) {
+bool TSetHistory::WriteMarks(const std::vector<TMarkState>& marks) {
+    std::vector<TFlagValue> values;
+    values.reserve(marks.size());
+    for (const TMarkState& m : marks)
+        values.push_back({m.Pack, m.Path, m.Value});
     const std::string file = ReviewFlagsFileName();
-    for (const TMarkState& m : marks) {
-        const std::string section = TReviewFlags::Section(m.Pack), key = TReviewFlags::Key(m.Path);
-        if (m.Value)
-            WriteStr(section, key, *m.Value, file);
-        else
-            DeleteKey(section, key, file);
+    if (TReviewFlags().WriteValues(file, values))
+        return true;
+    host::HostUI().ShowError(FillText(sMarksNotWritten(), {file}));
+    FFailed = true;
+    return false;
+}
+
+void TSetHistory::Undo() {
+    FFailed = false;
+    FStack->undo();
+    if (FFailed) {
+        // Nothing was applied: the step goes back to where it stood.
+        FSkipping = true;
+        FStack->redo();
+        FSkipping = false;
+        FFailed = false;
+    }
+}
+
+void TSetHistory::Redo() {
+    FFailed = false;
+    FStack->redo();
+    if (FFailed) {
+        FSkipping = true;
+        FStack->undo();
+        FSkipping = false;
+        FFailed = false;
     }
 }
 
@@ -445,6 +473,9 @@ void TSetHistory::ApplyStates(const std::vector<TPlaceState>& from,
                               const std::vector<TPlaceState>& to,
                               const std::vector<TMarkState>& marks, const std::string& focus,
                               const std::function<void(bool)>& extra, bool redo) {
+    // The marks first: when they cannot be written the step changes nothing.
+    if (FSkipping || (!marks.empty() && !WriteMarks(marks)))
+        return;
     FApplying = true;
     ApplyPlaces(FSet, to);
     for (std::size_t i = 0; i < from.size() && i < to.size(); ++i) {
@@ -457,7 +488,6 @@ void TSetHistory::ApplyStates(const std::vector<TPlaceState>& from,
         r.States = to;
         Journalled(FJournal, r);
     }
-    WriteMarks(marks);
     FCounts.RecountReview(FSet);
     // The views follow while the step is still being applied, so that
     // nothing they do is recorded as a new step.
@@ -471,6 +501,9 @@ void TSetHistory::ApplyStates(const std::vector<TPlaceState>& from,
 void TSetHistory::ApplyTyping(const std::string& packFile, const std::string& path,
                               const std::u16string& text, const std::string& packName, bool hasMark,
                               bool mark) {
+    if (FSkipping ||
+        (hasMark && !WriteMarks({{packName, path, std::string(mark ? "true" : "false")}})))
+        return;
     FApplying = true;
     if (ApplyText(FSet, packFile, path, text)) {
         TJournalRecord r;
@@ -481,8 +514,6 @@ void TSetHistory::ApplyTyping(const std::string& packFile, const std::string& pa
         Journalled(FJournal, r);
         Dirty(packFile);
     }
-    if (hasMark)
-        WriteMarks({{packName, path, std::string(mark ? "true" : "false")}});
     FCounts.RecountReview(FSet, packFile);
     emit Applied(path);
     FApplying = false;
@@ -644,8 +675,8 @@ void AddUndoActions(QMenu* edit, TSetHistory& history, QWidget* window) {
                           ? FillText(sRedoMenuNamed(), {stack->redoText().toStdString()})
                           : sRedoMenu());
     };
-    QObject::connect(undo, &QAction::triggered, stack, &QUndoStack::undo);
-    QObject::connect(redo, &QAction::triggered, stack, &QUndoStack::redo);
+    QObject::connect(undo, &QAction::triggered, &history, &TSetHistory::Undo);
+    QObject::connect(redo, &QAction::triggered, &history, &TSetHistory::Redo);
     QObject::connect(stack, &QUndoStack::indexChanged, undo, texts);
     QObject::connect(stack, &QUndoStack::cleanChanged, undo, texts);
     // The names follow the interface language too.

@@ -65,6 +65,10 @@ public:
     ~TSetHistory() override;
 
     QUndoStack* Stack() const { return FStack; }
+    /// Undo and redo of the Edit menu: a step whose review marks cannot be
+    /// written changes nothing, says so, and stays where it was in the stack.
+    void Undo();
+    void Redo();
     TPackCounts& Counts() { return FCounts; }
     TJournal& Journal() { return FJournal; }
     /// Changes made while undo or redo applies a step are not recorded again.
@@ -129,13 +133,16 @@ signals:
 
 private:
     void Dirty(const std::string& packFile);
-    void WriteMarks(const std::vector<TMarkState>& marks);
+    // Writes the marks in one write of the file; false (reported) when it fails.
+    bool WriteMarks(const std::vector<TMarkState>& marks);
     TLangPackSet& FSet;
     QUndoStack* FStack;
     TJournal FJournal;
     TPackCounts FCounts;
     std::vector<std::string> FDirty; // packs changed by steps since their last save
     bool FApplying = false;
+    bool FFailed = false;   // the step being applied could not write its marks
+    bool FSkipping = false; // the stack is moved back over a failed step: nothing is applied
 };
 
 /// One change of the set as one step of the history: made between the

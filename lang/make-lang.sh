@@ -336,5 +336,6 @@ sFormFolderCaption	The folder of the program's forms (.ui)
 sFormFitWidth	The text does not fit: it needs %s px more width
 sFormFitHeight	The text does not fit: it needs %s px more height
 sFormFitToolBar	The action does not fit in the tool bar: it is only in the bar's menu
+sMarksNotWritten	The review marks cannot be written into the file [%s]: the step was neither undone nor redone, nothing changed.
 TABLE
 lxpack check RUS.lng ENU.lng

@@ -233,6 +233,11 @@ TEST_F(ReviewFlags, AFullDiskLosesNothing) {
          [this](TReviewFlags& f) {
              return f.SetMany(File(), {{"DEU", "F"}, {"RUS", "A"}});
          }},
+        {"many values, a key removed",
+         [this](TReviewFlags& f) {
+             return f.WriteValues(
+                 File(), {{"DEU", "A", std::nullopt}, {"DEU", "F", "true"}, {"RUS", "A", "true"}});
+         }},
     };
     for (const TCase& c : cases) {
         Dir.Write("package.ini", start);

@@ -25,8 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace lx::editor {
 namespace {
@@ -44,11 +46,12 @@ const std::string kRus = "<SYSTEM>\r  <ENCODING>UTF8</ENCODING>\r  <LCID>$0419</
                          "<LANG>\r<MAIN>\r<TITLE>Заголовок</TITLE>\r<NOTE>заметка</NOTE>\r</MAIN>\r"
                          "<B>\r<Y>игрек</Y>\r</B>\r</LANG>\r";
 
-// What a set holds: each pack's file bytes (in the set's order) and the
-// review marks of the variables the tests mark.
+// What a set holds: each pack's file bytes (in the set's order), the
+// review marks of the variables the tests mark and the marks file's bytes.
 struct TSnapshot {
     std::vector<std::pair<std::string, std::string>> Packs;
     std::map<std::string, std::string> Marks;
+    std::string MarksFile;
     bool operator==(const TSnapshot&) const = default;
 };
 
@@ -57,6 +60,7 @@ void PrintTo(const TSnapshot& s, std::ostream* os) {
         *os << "\n" << file.substr(file.find_last_of('/') + 1) << ": " << bytes;
     for (const auto& [key, value] : s.Marks)
         *os << "\n" << key << "=" << value;
+    *os << "\npackage.ini: " << s.MarksFile;
 }
 
 TSnapshot Snap(TLangPackSet& set) {
@@ -68,6 +72,7 @@ TSnapshot Snap(TLangPackSet& set) {
             s.Marks[std::string(pack) + "/" + path] =
                 ReadStr(std::string("lpack_") + pack, std::string("needtochange_") + path, "<none>",
                         ReviewFlagsFileName());
+    s.MarksFile = test::TempDir::Read(ReviewFlagsFileName());
     return s;
 }
 
@@ -80,7 +85,10 @@ protected:
         Dir.Write("work/DEU.lng", kDeu);
         Dir.Write("work/ENU.lng", kEnu);
         Dir.Write("work/RUS.lng", kRus);
-        Dir.Write("work/package.ini", "[lpack_DEU]\r\nneedtochange_LANG_MAIN_TITLE=true\r\n");
+        // Every language has its section already (a removed mark leaves its
+        // section behind, so undo gives the file back byte for byte then).
+        Dir.Write("work/package.ini", "[lpack_DEU]\r\nneedtochange_LANG_MAIN_TITLE=true\r\n\r\n"
+                                      "[lpack_ENU]\r\n\r\n[lpack_RUS]\r\n");
     }
     static QAction* Action(TfMain& w, const char* name) {
         return w.findChild<QAction*>(QString::fromLatin1(name));
@@ -173,6 +181,18 @@ TEST_F(UndoTest, EveryKindOfChangeIsUndoneAndRedoneExactly) {
              UI.Expect(host::TMsgResult::Ok); // the summary; the copies are marked too
              browser.SynchronizePacks();
          }},
+        {"synchronisation marking many variables in several packs",
+         [&] {
+             std::vector<std::pair<std::string, std::string>> marks;
+             for (const char* pack : {"DEU", "ENU", "RUS"}) {
+                 marks.emplace_back(pack, "LANG_EXTRA_Z");
+                 for (int i = 0; i < 300; ++i)
+                     marks.emplace_back(pack, "LANG_SYNC_V" + std::to_string(i));
+             }
+             TSyncChange step(&set, QStringLiteral("sync"), {set.GetPack(0)});
+             step.AddMarks(marks);
+             ASSERT_TRUE(browser.SetNeedToChangeMany(marks));
+         }},
         {"delete a folder",
          [&] {
              UI.Expect(host::TMsgResult::Yes);
@@ -245,6 +265,149 @@ TEST_F(UndoTest, ASynchronisationAndItsMarksAreOneStep) {
     EXPECT_EQ(Snap(set), before);
     Action(w, "miRedo")->trigger();
     EXPECT_EQ(Snap(set), after);
+}
+
+// The marks one step changes in many packs: every kind of line (set,
+// cleared, removed, added to a section or in a new one) in mixed order.
+struct TMarkChange {
+    std::string Pack, Path;
+    std::optional<std::string> Value; // none: the key is removed
+};
+
+std::vector<TMarkChange> ManyMarkChanges() {
+    std::vector<TMarkChange> changes;
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = "LANG_SYNC_V" + std::to_string(i);
+        changes.push_back({"DEU", n, "true"});
+        changes.push_back({i % 2 ? "ENU" : "FRA", n, std::string(i % 3 ? "true" : "false")});
+        if (i % 20 == 0) {
+            changes.push_back({"DEU", i ? "B" : "A", std::nullopt});
+            changes.push_back({"ENU", i ? "C" : "A", std::string(i ? "true" : "false")});
+        }
+    }
+    changes.push_back({"RUS", "A", "true"});
+    changes.push_back({"RUS", "GONE", std::nullopt}); // not there: nothing to remove
+    return changes;
+}
+
+void WriteOneByOne(const std::string& file, const std::vector<TMarkState>& marks) {
+    for (const TMarkState& m : marks)
+        if (m.Value)
+            WriteStr("lpack_" + m.Pack, "needtochange_" + m.Path, *m.Value, file);
+        else
+            DeleteKey("lpack_" + m.Pack, "needtochange_" + m.Path, file);
+}
+
+// Undo and redo of a step that changed many marks in several packs write
+// the marks file once, and leave it byte for byte as writing the marks one
+// by one leaves it: line ends, a last line without a break, comments,
+// blank lines, a repeated section, quoted values, sections left empty.
+TEST_F(UndoTest, ManyMarksAreUndoneAsOneByOneWritesWould) {
+    TfMain w;
+    w.OpenWorkingFolder(Work);
+    TLangPackSet& set = w.LangPacks()->Set();
+    QUndoStack* stack = set.History()->Stack();
+    const std::string file = ReviewFlagsFileName(), scratch = Dir.File("scratch.ini");
+    const char* starts[] = {
+        "[lpack_DEU]\r\nneedtochange_A=false\r\n; kept\r\nneedtochange_B=true\r\n\r\n"
+        "[lpack_ENU]\r\nneedtochange_A=true\r\n",
+        "[lpack_DEU]\nneedtochange_A=false\nneedtochange_B=true", // no break at the end
+        "",
+        "; marks\r\n[Lpack_deu]\r\n\r\nNEEDTOCHANGE_a = 'false'\r\n[lpack_DEU]\r\n"
+        "needtochange_B=true\r\n\r\n",
+        "[lpack_DEU]\nneedtochange_A=false\r\nneedtochange_B=true\n[lpack_ENU]\r\n", // mixed
+    };
+    for (const char* start : starts) {
+        SCOPED_TRACE(start);
+        set.History()->Reset();
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << start;
+        const std::vector<TMarkChange> changes = ManyMarkChanges();
+        std::vector<std::pair<std::string, std::string>> keys;
+        for (const TMarkChange& c : changes)
+            keys.emplace_back(c.Pack, c.Path);
+        std::vector<TMarkState> before, after;
+        {
+            TSyncChange step(&set, QStringLiteral("sync"), {set.GetPack(0)});
+            step.AddMarks(keys);
+            for (const TMarkChange& c : changes)
+                before.push_back(ReadMark(c.Pack, c.Path));
+            std::vector<TMarkState> writes;
+            for (const TMarkChange& c : changes)
+                writes.push_back({c.Pack, c.Path, c.Value});
+            WriteOneByOne(file, writes);
+            for (const TMarkChange& c : changes)
+                after.push_back(ReadMark(c.Pack, c.Path));
+        }
+        ASSERT_EQ(stack->count(), 1);
+        const std::string changed = test::TempDir::Read(file);
+
+        std::filesystem::copy_file(file, scratch,
+                                   std::filesystem::copy_options::overwrite_existing);
+        WriteOneByOne(scratch, before);
+        const std::string undone = test::TempDir::Read(scratch);
+        WriteOneByOne(scratch, after);
+        const std::string redone = test::TempDir::Read(scratch);
+        ASSERT_NE(undone, changed);
+
+        Action(w, "miUndo")->trigger();
+        EXPECT_EQ(test::TempDir::Read(file), undone);
+        EXPECT_EQ(stack->index(), 0);
+        Action(w, "miRedo")->trigger();
+        EXPECT_EQ(test::TempDir::Read(file), redone);
+        EXPECT_EQ(stack->index(), 1);
+    }
+    EXPECT_EQ(UI.Pending(), 0u);
+}
+
+// Marks that cannot be written (the disk full) on undo or redo: the step
+// says so and changes nothing, the packs, the marks file and its place in
+// the history stay as they were; once there is room it goes as usual.
+TEST_F(UndoTest, MarksThatCannotBeWrittenLeaveTheStepWhereItWas) {
+    TfMain w;
+    w.OpenWorkingFolder(Work);
+    TLangPackSet& set = w.LangPacks()->Set();
+    QUndoStack* stack = set.History()->Stack();
+    const TSnapshot opened = Snap(set);
+    std::vector<std::pair<std::string, std::string>> marks;
+    for (const char* pack : {"DEU", "ENU", "RUS"})
+        for (int i = 0; i < 100; ++i)
+            marks.emplace_back(pack, "LANG_SYNC_V" + std::to_string(i));
+    {
+        TSyncChange step(&set, QStringLiteral("sync"), {set.GetPack(0)});
+        SynchronizeFromModel(*set.GetPack(1), {set.GetPack(0)});
+        step.AddMarks(marks);
+        ASSERT_TRUE(w.Browser()->SetNeedToChangeMany(marks));
+    }
+    const TSnapshot synced = Snap(set);
+    ASSERT_NE(synced.Packs, opened.Packs);
+    ASSERT_EQ(stack->index(), 1);
+
+    auto full = [&](const char* action, const TSnapshot& expected, int index) {
+        SCOPED_TRACE(action);
+        UI.Forget();
+        UI.Expect(host::TMsgResult::Ok);
+        {
+            test::TFullDisk disk(16); // smaller than any marks file the step writes
+            Action(w, action)->trigger();
+        }
+        EXPECT_EQ(UI.Pending(), 0u);
+        ASSERT_EQ(UI.Questions().size(), 1u);
+        EXPECT_TRUE(UI.Questions()[0].Text.contains("package.ini"))
+            << UI.Questions()[0].Text.toStdString();
+        EXPECT_EQ(Snap(set), expected);
+        EXPECT_EQ(stack->index(), index);
+        EXPECT_EQ(stack->count(), 1);
+    };
+    full("miUndo", synced, 1);
+    Action(w, "miUndo")->trigger();
+    EXPECT_EQ(Snap(set), opened);
+    EXPECT_EQ(stack->index(), 0);
+    full("miRedo", opened, 0);
+    Action(w, "miRedo")->trigger();
+    EXPECT_EQ(Snap(set), synced);
+    EXPECT_EQ(stack->index(), 1);
+    for (const auto& e : std::filesystem::directory_iterator(CacheDir()))
+        EXPECT_NE(e.path().extension(), ".tmp") << e.path(); // no temporary file left
 }
 
 // A name added in the browser lives there until a language takes it: undo
