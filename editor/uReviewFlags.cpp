@@ -298,18 +298,59 @@ bool TReviewFlags::Set(const std::string& fileName, const std::string& pack,
     return true;
 }
 
+void TReviewFlags::TAdditions::Add(int section, const std::string& lowerName,
+                                   const std::string& name, const std::string& line,
+                                   const std::string& eol) {
+    if (section >= 0) {
+        auto [it, fresh] = ExistingAt.try_emplace(section, Existing.size());
+        if (fresh)
+            Existing.emplace_back(section, std::string());
+        Existing[it->second].second += line;
+    } else {
+        auto [it, fresh] = NewAt.try_emplace(lowerName, New.size());
+        if (fresh)
+            New.emplace_back(lowerName, "[" + name + "]" + eol);
+        New[it->second].second += line;
+    }
+}
+
+void TReviewFlags::AddLines(std::vector<TEdit>& edits, TAdditions& additions,
+                            const std::string& eol) const {
+    // A line added at the end of a file whose last line has no break gets one first.
+    const bool endOpen = !FData.empty() && FData.back() != '\n';
+    bool endBroken = false, addedAtEnd = false;
+    for (auto& [s, lines] : additions.Existing) {
+        const std::size_t pos = FSections[static_cast<std::size_t>(s)].Insert;
+        addedAtEnd = addedAtEnd || pos == FData.size();
+        if (pos == FData.size() && endOpen && !endBroken) {
+            lines.insert(0, eol);
+            endBroken = true;
+        }
+        edits.push_back({pos, 0, std::move(lines)});
+    }
+    if (additions.New.empty())
+        return;
+    std::string text;
+    if (endOpen && !endBroken)
+        text += eol;
+    // A blank line before each new section, unless the file is empty or ends blank.
+    bool blank = !addedAtEnd && LastLineBlank();
+    for (auto& [lower, lines] : additions.New) {
+        if (!blank)
+            text += eol;
+        blank = false;
+        text += lines;
+    }
+    edits.push_back({FData.size(), 0, std::move(text)});
+}
+
 bool TReviewFlags::SetMany(const std::string& fileName,
                            const std::vector<std::pair<std::string, std::string>>& packPaths) {
     Sync(fileName);
     const std::string eol = LineBreak();
     std::vector<TEdit> edits;
-    // New keys per section, in the order given: existing sections by number,
-    // new ones by their lower-cased name in order of first appearance.
-    std::vector<std::pair<int, std::string>> added;               // section number (or -1), lines
-    std::vector<std::pair<std::string, std::string>> newSections; // lower name, text
-    std::unordered_set<std::string> seen;                         // lower-cased "section\nkey"
-    std::unordered_map<int, std::size_t> addedAt;
-    std::unordered_map<std::string, std::size_t> newAt;
+    TAdditions additions;
+    std::unordered_set<std::string> seen; // lower-cased "section\nkey"
     for (const auto& [pack, path] : packPaths) {
         const std::string section = Section(pack), key = Key(path);
         if (!seen.insert(platform::LowerCaseAscii(section) + '\n' + platform::LowerCaseAscii(key))
@@ -323,50 +364,14 @@ bool TReviewFlags::SetMany(const std::string& fileName,
                 edits.push_back({old.Line, old.Length, std::string(NameOf(old)) + "=true"});
             continue;
         }
-        const std::string line = std::string(Trimmed(key)) + "=true" + eol;
-        if (s >= 0) {
-            auto [it, fresh] = addedAt.try_emplace(s, added.size());
-            if (fresh)
-                added.emplace_back(s, std::string());
-            added[it->second].second += line;
-        } else {
-            const std::string lower = platform::LowerCaseAscii(Trimmed(section));
-            auto [it, fresh] = newAt.try_emplace(lower, newSections.size());
-            if (fresh)
-                newSections.emplace_back(lower, "[" + section + "]" + eol);
-            newSections[it->second].second += line;
-        }
+        additions.Add(s, platform::LowerCaseAscii(Trimmed(section)), section,
+                      std::string(Trimmed(key)) + "=true" + eol, eol);
     }
-    if (edits.empty() && added.empty() && newSections.empty())
+    if (edits.empty() && additions.Empty())
         return true;
     if (FUnreadable || FTooLarge)
         return false;
-    // A line added at the end of a file whose last line has no break gets one first.
-    const bool endOpen = !FData.empty() && FData.back() != '\n';
-    bool endBroken = false, addedAtEnd = false;
-    for (auto& [s, lines] : added) {
-        const std::size_t pos = FSections[static_cast<std::size_t>(s)].Insert;
-        addedAtEnd = addedAtEnd || pos == FData.size();
-        if (pos == FData.size() && endOpen && !endBroken) {
-            lines.insert(0, eol);
-            endBroken = true;
-        }
-        edits.push_back({pos, 0, std::move(lines)});
-    }
-    if (!newSections.empty()) {
-        std::string text;
-        if (endOpen && !endBroken)
-            text += eol;
-        // A blank line before each new section, unless the file is empty or ends blank.
-        bool blank = !addedAtEnd && LastLineBlank();
-        for (auto& [lower, lines] : newSections) {
-            if (!blank)
-                text += eol;
-            blank = false;
-            text += lines;
-        }
-        edits.push_back({FData.size(), 0, std::move(text)});
-    }
+    AddLines(edits, additions, eol);
     if (!Commit(fileName, edits))
         return false;
     Index();
@@ -410,10 +415,7 @@ bool TReviewFlags::WriteValues(const std::string& fileName, const std::vector<TF
     while (next < values.size()) {
         const std::string eol = LineBreak();
         std::vector<TEdit> edits;
-        std::vector<std::pair<int, std::string>> added;               // section number, lines
-        std::vector<std::pair<std::string, std::string>> newSections; // lower name, text
-        std::unordered_map<int, std::size_t> addedAt;
-        std::unordered_map<std::string, std::size_t> newAt;
+        TAdditions additions;
         std::unordered_set<std::string> touched; // lower-cased "section\nkey"
         bool removing = false, adding = false;
         for (; next < values.size(); ++next) {
@@ -449,52 +451,17 @@ bool TReviewFlags::WriteValues(const std::string& fileName, const std::vector<TF
                     if (removing)
                         break;
                     adding = true;
-                    const std::string line = std::string(Trimmed(key)) + "=" + value + eol;
-                    if (s >= 0) {
-                        auto [it, fresh] = addedAt.try_emplace(s, added.size());
-                        if (fresh)
-                            added.emplace_back(s, std::string());
-                        added[it->second].second += line;
-                    } else {
-                        auto [it, fresh] = newAt.try_emplace(lowerSection, newSections.size());
-                        if (fresh)
-                            newSections.emplace_back(lowerSection, "[" + section + "]" + eol);
-                        newSections[it->second].second += line;
-                    }
+                    additions.Add(s, lowerSection, section,
+                                  std::string(Trimmed(key)) + "=" + value + eol, eol);
                 }
             }
             touched.insert(lowerSection + '\n' + platform::LowerCaseAscii(Trimmed(key)));
         }
-        if (edits.empty() && added.empty() && newSections.empty())
+        if (edits.empty() && additions.Empty())
             continue;
         if (FUnreadable || FTooLarge)
             return false;
-        // A line added at the end of a file whose last line has no break gets one first.
-        const bool endOpen = !FData.empty() && FData.back() != '\n';
-        bool endBroken = false, addedAtEnd = false;
-        for (auto& [s, lines] : added) {
-            const std::size_t pos = FSections[static_cast<std::size_t>(s)].Insert;
-            addedAtEnd = addedAtEnd || pos == FData.size();
-            if (pos == FData.size() && endOpen && !endBroken) {
-                lines.insert(0, eol);
-                endBroken = true;
-            }
-            edits.push_back({pos, 0, std::move(lines)});
-        }
-        if (!newSections.empty()) {
-            std::string text;
-            if (endOpen && !endBroken)
-                text += eol;
-            // A blank line before each new section, unless the file is empty or ends blank.
-            bool blank = !addedAtEnd && LastLineBlank();
-            for (auto& [lower, lines] : newSections) {
-                if (!blank)
-                    text += eol;
-                blank = false;
-                text += lines;
-            }
-            edits.push_back({FData.size(), 0, std::move(text)});
-        }
+        AddLines(edits, additions, eol);
         std::stable_sort(edits.begin(), edits.end(),
                          [](const TEdit& a, const TEdit& b) { return a.Pos < b.Pos; });
         std::string data;

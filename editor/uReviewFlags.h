@@ -85,6 +85,18 @@ private:
         std::string Text;
     };
 
+    // Lines to add, grouped by section in the order they were given: to
+    // existing sections by number, in new sections by lower-cased name.
+    struct TAdditions {
+        std::vector<std::pair<int, std::string>> Existing;
+        std::vector<std::pair<std::string, std::string>> New; // lower name, header and lines
+        std::unordered_map<int, std::size_t> ExistingAt;
+        std::unordered_map<std::string, std::size_t> NewAt;
+        void Add(int section, const std::string& lowerName, const std::string& name,
+                 const std::string& line, const std::string& eol);
+        bool Empty() const { return Existing.empty() && New.empty(); }
+    };
+
     static TStamp StampOf(const std::string& fileName);
     // Reads the file again when it is not the one held or changed on disk.
     void Sync(const std::string& fileName);
@@ -100,6 +112,9 @@ private:
     // Writes FData with the edits applied (sorted by position) to the file;
     // on success FData holds what was written.
     bool Commit(const std::string& fileName, std::vector<TEdit>& edits);
+    // Turns the additions into edits: after each section's last key, new
+    // sections at the end, as an INI write places them.
+    void AddLines(std::vector<TEdit>& edits, TAdditions& additions, const std::string& eol) const;
     std::string LineBreak() const;
     // Whether the file's last line is blank (or there is none).
     bool LastLineBlank() const;
