@@ -462,16 +462,7 @@ bool TReviewFlags::WriteValues(const std::string& fileName, const std::vector<TF
         if (FUnreadable || FTooLarge)
             return false;
         AddLines(edits, additions, eol);
-        std::stable_sort(edits.begin(), edits.end(),
-                         [](const TEdit& a, const TEdit& b) { return a.Pos < b.Pos; });
-        std::string data;
-        std::size_t from = 0;
-        for (const TEdit& e : edits) {
-            data.append(FData, from, e.Pos - from);
-            data += e.Text;
-            from = e.Pos + e.Length;
-        }
-        data.append(FData, from, std::string::npos);
+        std::string data = WithEdits(FData, edits);
         // A removed key rewrites every line, as DeleteKey does.
         FData = removing ? EveryLineEnded(data, eol) : std::move(data);
         Index();
@@ -490,6 +481,24 @@ bool TReviewFlags::WriteValues(const std::string& fileName, const std::vector<TF
     return true;
 }
 
+std::string TReviewFlags::WithEdits(const std::string& data, std::vector<TEdit>& edits) {
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const TEdit& a, const TEdit& b) { return a.Pos < b.Pos; });
+    std::size_t size = data.size();
+    for (const TEdit& e : edits)
+        size += e.Text.size() - e.Length;
+    std::string result;
+    result.reserve(size);
+    std::size_t from = 0;
+    for (const TEdit& e : edits) {
+        result.append(data, from, e.Pos - from);
+        result += e.Text;
+        from = e.Pos + e.Length;
+    }
+    result.append(data, from, std::string::npos);
+    return result;
+}
+
 bool TReviewFlags::Commit(const std::string& fileName, std::vector<TEdit>& edits) {
     std::stable_sort(edits.begin(), edits.end(),
                      [](const TEdit& a, const TEdit& b) { return a.Pos < b.Pos; });
@@ -506,18 +515,7 @@ bool TReviewFlags::Commit(const std::string& fileName, std::vector<TEdit>& edits
             return false;
         }
     } else {
-        std::string data;
-        std::size_t size = FData.size();
-        for (const TEdit& e : edits)
-            size += e.Text.size() - e.Length;
-        data.reserve(size);
-        std::size_t from = 0;
-        for (const TEdit& e : edits) {
-            data.append(FData, from, e.Pos - from);
-            data += e.Text;
-            from = e.Pos + e.Length;
-        }
-        data.append(FData, from, std::string::npos);
+        std::string data = WithEdits(FData, edits);
         try {
             platform::WriteFileAtomic(fileName, data);
         } catch (const platform::EFileError&) {

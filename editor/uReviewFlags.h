@@ -111,6 +111,8 @@ private:
     void AddToSlots(std::uint32_t key);
     // Writes FData with the edits applied (sorted by position) to the file;
     // on success FData holds what was written.
+    // `data` with the edits applied, sorted by position first.
+    static std::string WithEdits(const std::string& data, std::vector<TEdit>& edits);
     bool Commit(const std::string& fileName, std::vector<TEdit>& edits);
     // Turns the additions into edits: after each section's last key, new
     // sections at the end, as an INI write places them.
