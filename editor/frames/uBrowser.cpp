@@ -3,7 +3,6 @@
 #include "editor/uPathSeparator.h"
 
 #include "editor/uCNWizard.h"
-#include "editor/uFoldedNeedle.h"
 #include "editor/uGetSelection.h"
 #include "editor/uLangPacks.h"
 #include "editor/uNameCase.h"
@@ -12,6 +11,7 @@
 #include "editor/uUndo.h"
 #include "editor/uUnionTree.h"
 #include "editor/uVars.h"
+#include "engine/uFindStrUtilsPro.h"
 #include "engine/uIni.h"
 #include "platform/CodePage.h"
 #include "platform/Text.h"
@@ -631,7 +631,7 @@ void TfrBrowser::SetFilter(const QString& text) {
 // folder: a keystroke costs a pass over the packs and the view, whatever
 // the filter.
 void TfrBrowser::ApplyFilter() {
-    const TFoldedNeedle wanted(platform::FoldCase(FFilterText.toStdU16String()));
+    const TFoldedFinder wanted(platform::FoldCase(FFilterText.toStdU16String()));
     std::unordered_set<const TTree*> textHits;
     if (!wanted.Folded().empty() && FPacks && FTree) {
         const TUnionOrder order(*FTree);
@@ -645,8 +645,8 @@ void TfrBrowser::ApplyFilter() {
             // A pack none of whose texts holds the wanted text is not matched.
             bool holds = false;
             pack->ForEach([&](TTree* n) {
-                holds = n->GetCount() == 0 &&
-                        wanted.FoundIn(static_cast<const TXMLTreeItem*>(n)->GetText());
+                holds =
+                    n->GetCount() == 0 && wanted.In(static_cast<const TXMLTreeItem*>(n)->GetText());
                 return !holds;
             });
             if (!holds)
@@ -657,7 +657,7 @@ void TfrBrowser::ApplyFilter() {
                 const TTree* item = matched[k];
                 if (!textHit[k] && item && item->GetCount() == 0 &&
                     order.Items[k]->GetCount() == 0 &&
-                    wanted.FoundIn(static_cast<const TXMLTreeItem*>(item)->GetText()))
+                    wanted.In(static_cast<const TXMLTreeItem*>(item)->GetText()))
                     textHit[k] = 1;
             }
         }
@@ -672,7 +672,7 @@ void TfrBrowser::ApplyFilter() {
         const TTree* item = ItemOf(node);
         if (!shown && item && item->GetCount() == 0)
             shown = wanted.Folded().empty() || textHits.count(item) > 0 ||
-                    wanted.FoundIn(platform::Utf8ToUtf16(item->GetFullName()));
+                    wanted.In(platform::Utf8ToUtf16(item->GetFullName()));
         if (node->isHidden() == shown)
             node->setHidden(!shown);
         if (shown && !wanted.Folded().empty() && node->childCount() > 0 && !node->isExpanded())
