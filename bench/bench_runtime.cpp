@@ -181,7 +181,9 @@ struct TResult {
 constexpr int kCopies[2] = {1, 16};
 bool gSize[2] = {true, true}; // the sizes run ("--copies N" runs one)
 int gRounds[2] = {9, 5};      // rounds of opening and switching per size
-int gSwitchRuns = 4;          // switches per round, an even number: the forms end in German
+// Switches per round, an even number: the forms end in German. The first
+// switch of a round meets the other language first on the forms just opened.
+int gSwitchRuns = 10;
 
 QString AppDir() {
     return QCoreApplication::applicationDirPath();
