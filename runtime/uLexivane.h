@@ -361,6 +361,7 @@ private:
         const TXMLTreeItem* Tree = nullptr;
         std::uint64_t Pack = 0;
         std::vector<TStep> Steps;
+        std::vector<std::size_t> Bindings; // those of the steps, sorted, once each
     };
     struct TApplyContext;
     static bool ReadText(const TBinding& b, QString& text);
@@ -388,6 +389,12 @@ private:
     QObject* FBindingsOwner = nullptr;
     TPseudonymArr FBindingsPseudonymes;
     std::uint64_t FApplyEpoch = 0;
+    // The bindings of the last apply, when after it every property a pack
+    // had given a text held a text of that apply: an apply through the same
+    // bindings, none resolved anew, leaves nothing to give back its designed
+    // text, and the walk over every property is not needed.
+    std::vector<std::size_t> FSettledBindings;
+    bool FSettled = false;
     TShown FShown;
     bool FValuesAreDesigned = false;
     TFormRepository FRepository;

@@ -391,6 +391,7 @@ void TXMLForm::DropBindings() {
     FBindingsOwner = nullptr;
     FBindingsStructure = 0;
     FBindingsPseudonymes.clear();
+    FSettled = false;
 }
 
 void TXMLForm::Rebind(TBinding& binding, const THostObject& root) {
@@ -506,16 +507,21 @@ bool TXMLForm::ApplyTree(TXMLTreeItem* tree) {
             if (p.Tree == tree && p.Pack == packGeneration)
                 plan = &p;
     bool failed = false;
+    bool rebound = false;
+    std::vector<std::size_t> applied; // the bindings this apply went through
     try {
         if (plan) {
             for (const TStep& step : plan->Steps) {
                 TBinding& b = FBindings[step.Binding];
-                if (!usable(b))
+                if (!usable(b)) {
                     Rebind(b, root);
+                    rebound = true;
+                }
                 apply(b, step.Text);
             }
+            applied = plan->Bindings;
         } else {
-            TPlan fresh{tree, packGeneration, {}};
+            TPlan fresh{tree, packGeneration, {}, {}};
             const std::string rootName = host::ComponentName(owner);
             std::vector<int> positions;
             index->AddPositionsFor(rootName, positions);
@@ -557,6 +563,12 @@ bool TXMLForm::ApplyTree(TXMLTreeItem* tree) {
                             });
             }
             if (keep) {
+                for (const TStep& step : fresh.Steps)
+                    fresh.Bindings.push_back(step.Binding);
+                std::sort(fresh.Bindings.begin(), fresh.Bindings.end());
+                fresh.Bindings.erase(std::unique(fresh.Bindings.begin(), fresh.Bindings.end()),
+                                     fresh.Bindings.end());
+                applied = fresh.Bindings;
                 if (FPlans.size() >= kPlansKept)
                     FPlans.erase(FPlans.begin());
                 FPlans.push_back(std::move(fresh));
@@ -570,10 +582,18 @@ bool TXMLForm::ApplyTree(TXMLTreeItem* tree) {
     }
     // The form changed while the texts were set: what was resolved before
     // may name other objects now.
+    const bool settled =
+        plan && !rebound && !failed && FSettled && plan->Bindings == FSettledBindings;
     if (keep && FBindingsStructure != host::StructureStamp(owner))
         DropBindings();
-    if (!IsDesigning() && !nested)
-        RestoreDesignedTexts();
+    if (!IsDesigning() && !nested) {
+        if (!settled || !FSettled)
+            RestoreDesignedTexts();
+        // Dropped bindings (a form that changed) leave it unsettled.
+        FSettled = keep && !failed && FBindingsOwner != nullptr;
+        if (FSettled)
+            FSettledBindings = std::move(applied);
+    }
     if (cached && !failed && !IsDesigning())
         FShown = {tree, packGeneration, host::StructureStamp(owner), owner,
                   FRepository.Pseudonymes()};
