@@ -12,7 +12,7 @@
 // in both ways.
 //
 // Cases, each the median of several runs, at 1 and 16 copies of the set of
-// forms open at once:
+// forms open at once; the runs of the two ways alternate (see Run):
 //   load    reading the German pack / QTranslator::load of the German .qm
 //   open    creating and showing every form (until the events are processed),
 //           German in both ways
@@ -115,7 +115,7 @@ void Settle() {
 
 using TForms = std::vector<std::unique_ptr<QWidget>>;
 
-TForms OpenAll(int copies) {
+Q_NEVER_INLINE TForms OpenAll(int copies) {
     TForms forms;
     for (int c = 0; c < copies; ++c)
         for (const auto& make : Factories()) {
@@ -180,8 +180,10 @@ struct TResult {
 
 constexpr int kCopies[2] = {1, 16};
 bool gSize[2] = {true, true}; // the sizes run ("--copies N" runs one)
-constexpr int kOpenRuns[2] = {9, 5};
-int gSwitchRuns = 10; // an even number: the forms end in German
+int gRounds[2] = {9, 5};      // rounds of opening and switching per size
+// Switches per round, an even number: the forms end in German. The first
+// switch of a round meets the other language first on the forms just opened.
+int gSwitchRuns = 10;
 
 QString AppDir() {
     return QCoreApplication::applicationDirPath();
@@ -210,111 +212,146 @@ struct TQtLanguage {
     }
 };
 
-TResult RunQt() {
-    bench::gQtWay = true;
-    TResult r;
-    std::vector<double> loads;
-    for (int i = 0; i < 21; ++i)
-        loads.push_back(TimeMs([] {
-            QTranslator t;
-            if (!t.load(AppDir() + QStringLiteral("/bench_runtime_data/bench_de.qm")))
-                std::abort();
-        }));
-    r.Load = Median(loads);
-    TQtLanguage de, fr;
-    if (!de.Load("de") || !fr.Load("fr")) {
-        std::fprintf(stderr, "bench_runtime: the .qm files are missing\n");
-        std::exit(2);
-    }
-    de.Install();
+// One way of localising the forms: what is set up before its forms open, and
+// one switch of language. The switches are functions of their own, so that a
+// profiler can collect them alone (callgrind's --toggle-collect='*SwitchQt*'
+// or '*SwitchGlotrix*').
+class TWay {
+public:
+    virtual ~TWay() = default;
+    virtual double Load() = 0;
+    // Both ways' forms are never open at once: a switch of one would reach
+    // the other's windows too.
+    virtual void Enter() = 0;
+    virtual void Leave() = 0;
+    virtual void Switch(bool toFrench) = 0;
+    virtual bool QtWay() const = 0;
+};
+
+Q_NEVER_INLINE void SwitchQt(TQtLanguage& from, TQtLanguage& to) {
+    from.Remove();
+    to.Install();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
-    for (int k = 0; k < 2; ++k) {
-        if (!gSize[k])
-            continue;
-        std::vector<double> runs;
-        for (int i = 0; i < kOpenRuns[k]; ++i) {
-            TForms forms;
-            runs.push_back(TimeMs([&] { forms = OpenAll(kCopies[k]); }));
-            forms.clear();
-            Settle();
-        }
-        r.Open[k] = Median(runs);
-        TForms forms = OpenAll(kCopies[k]);
-        std::vector<double> switches;
-        for (int i = 0; i < gSwitchRuns; ++i) {
-            TQtLanguage& from = i % 2 ? fr : de;
-            TQtLanguage& to = i % 2 ? de : fr;
-            switches.push_back(TimeMs([&] {
-                from.Remove();
-                to.Install();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
-            }));
-            QCoreApplication::processEvents();
-        }
-        r.Switch[k] = Median(switches);
-        r.Texts[k] = TextsOfAll(forms);
-        forms.clear();
-        Settle();
-    }
-    de.Remove();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
-    return r;
 }
 
-TResult RunGlotrix() {
-    bench::gQtWay = false;
-    TResult r;
-    const std::string pack = (AppDir() + QStringLiteral("/lang/DEU.lng")).toStdString();
-    std::vector<double> loads;
-    for (int i = 0; i < 21; ++i)
-        loads.push_back(TimeMs([&] {
-            // What the application server does with a pack it reads.
-            lx::TXMLTreeItem tree;
-            tree.OpenFromFile(pack);
-            tree.SetTreeSeparator('.');
-            tree.SetEncoding(lx::TPackEncoding::UTF8);
-        }));
-    r.Load = Median(loads);
-
-    // The program's main window holds the application component.
-    QWidget host;
-    host.setObjectName(QStringLiteral("fHost"));
-    auto* app = new lx::TLXApp(&host);
-    app->setObjectName(QStringLiteral("lxApp"));
-    app->SetPackFolder("\\lang\\");
-    app->SetCurrentPack("DEU.lng");
-    app->EnsureLoaded();
-    if (app->GetCurrentPack() != "DEU.lng") {
-        std::fprintf(stderr, "bench_runtime: the packs are missing\n");
-        std::exit(2);
+class TQtWay final : public TWay {
+public:
+    TQtWay() {
+        if (!FDe.Load("de") || !FFr.Load("fr")) {
+            std::fprintf(stderr, "bench_runtime: the .qm files are missing\n");
+            std::exit(2);
+        }
     }
+    double Load() override {
+        std::vector<double> loads;
+        for (int i = 0; i < 21; ++i)
+            loads.push_back(TimeMs([] {
+                QTranslator t;
+                if (!t.load(AppDir() + QStringLiteral("/bench_runtime_data/bench_de.qm")))
+                    std::abort();
+            }));
+        return Median(loads);
+    }
+    void Enter() override {
+        FDe.Install();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    }
+    void Leave() override {
+        FDe.Remove();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    }
+    void Switch(bool toFrench) override { SwitchQt(toFrench ? FDe : FFr, toFrench ? FFr : FDe); }
+    bool QtWay() const override { return true; }
+
+private:
+    TQtLanguage FDe, FFr;
+};
+
+Q_NEVER_INLINE void SwitchGlotrix(lx::TLXApp* app, const char* pack) {
+    app->SetCurrentPack(pack);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+}
+
+class TGlotrixWay final : public TWay {
+public:
+    TGlotrixWay() {
+        // The program's main window holds the application component.
+        FHost.setObjectName(QStringLiteral("fHost"));
+        FApp = new lx::TLXApp(&FHost);
+        FApp->setObjectName(QStringLiteral("lxApp"));
+        FApp->SetPackFolder("\\lang\\");
+        FApp->SetCurrentPack("DEU.lng");
+        FApp->EnsureLoaded();
+        if (FApp->GetCurrentPack() != "DEU.lng") {
+            std::fprintf(stderr, "bench_runtime: the packs are missing\n");
+            std::exit(2);
+        }
+    }
+    double Load() override {
+        const std::string pack = (AppDir() + QStringLiteral("/lang/DEU.lng")).toStdString();
+        std::vector<double> loads;
+        for (int i = 0; i < 21; ++i)
+            loads.push_back(TimeMs([&] {
+                // What the application server does with a pack it reads.
+                lx::TXMLTreeItem tree;
+                tree.OpenFromFile(pack);
+                tree.SetTreeSeparator('.');
+                tree.SetEncoding(lx::TPackEncoding::UTF8);
+            }));
+        return Median(loads);
+    }
+    // The application component stays, in German, between its rounds.
+    void Enter() override {}
+    void Leave() override {}
+    void Switch(bool toFrench) override { SwitchGlotrix(FApp, toFrench ? "FRA.lng" : "DEU.lng"); }
+    bool QtWay() const override { return false; }
+
+private:
+    QWidget FHost;
+    lx::TLXApp* FApp;
+};
+
+// The timed repetitions of both ways alternate, round by round (and which
+// way goes first alternates too), so that each ratio compares runs made under
+// the same load of the machine. A round opens every form of the size (timed),
+// switches a few times with them open (each switch timed) and closes them.
+void Run(TWay* qt, TWay* lx, TResult& rq, TResult& rl) {
+    TWay* ways[2] = {qt, lx};
+    TResult* results[2] = {&rq, &rl};
+    for (int w = 0; w < 2; ++w)
+        if (ways[w])
+            results[w]->Load = ways[w]->Load();
     for (int k = 0; k < 2; ++k) {
         if (!gSize[k])
             continue;
-        std::vector<double> runs;
-        for (int i = 0; i < kOpenRuns[k]; ++i) {
-            TForms forms;
-            runs.push_back(TimeMs([&] { forms = OpenAll(kCopies[k]); }));
-            forms.clear();
-            Settle();
+        std::vector<double> opens[2], switches[2];
+        for (int round = 0; round < gRounds[k]; ++round) {
+            for (int n = 0; n < 2; ++n) {
+                const int w = round % 2 ? 1 - n : n;
+                TWay* way = ways[w];
+                if (!way)
+                    continue;
+                way->Enter();
+                bench::gQtWay = way->QtWay();
+                TForms forms;
+                opens[w].push_back(TimeMs([&] { forms = OpenAll(kCopies[k]); }));
+                for (int i = 0; i < gSwitchRuns; ++i) {
+                    switches[w].push_back(TimeMs([&] { way->Switch(i % 2 == 0); }));
+                    QCoreApplication::processEvents();
+                }
+                if (round == gRounds[k] - 1)
+                    results[w]->Texts[k] = TextsOfAll(forms);
+                forms.clear();
+                Settle();
+                way->Leave();
+            }
         }
-        r.Open[k] = Median(runs);
-        TForms forms = OpenAll(kCopies[k]);
-        std::vector<double> switches;
-        for (int i = 0; i < gSwitchRuns; ++i) {
-            const char* to = i % 2 ? "DEU.lng" : "FRA.lng";
-            switches.push_back(TimeMs([&] {
-                app->SetCurrentPack(to);
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
-            }));
-            QCoreApplication::processEvents();
-        }
-        r.Switch[k] = Median(switches);
-        r.Texts[k] = TextsOfAll(forms);
-        forms.clear();
-        Settle();
+        for (int w = 0; w < 2; ++w)
+            if (ways[w]) {
+                results[w]->Open[k] = Median(opens[w]);
+                results[w]->Switch[k] = Median(switches[w]);
+            }
     }
-    return r;
 }
 
 // The first difference of each form, at most a few in all.
@@ -363,8 +400,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     // "--only qt" or "--only glotrix" runs one way, "--switches N" switches
-    // N times (an even number) at each size, "--copies 1" or "--copies 16"
-    // runs one size: for a profiler.
+    // N times (an even number) in each round, "--rounds N" runs N rounds at
+    // each size, "--copies 1" or "--copies 16" runs one size: for a profiler.
     const QStringList args = QCoreApplication::arguments();
     QString only;
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -372,12 +409,21 @@ int main(int argc, char** argv) {
             only = args[i + 1];
         else if (args[i] == QLatin1String("--switches"))
             gSwitchRuns = std::max(2, args[i + 1].toInt() / 2 * 2);
+        else if (args[i] == QLatin1String("--rounds"))
+            gRounds[0] = gRounds[1] = std::max(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--copies"))
             for (int k = 0; k < 2; ++k)
                 gSize[k] = kCopies[k] == args[i + 1].toInt();
     }
-    const TResult qt = only == QLatin1String("glotrix") ? TResult{} : RunQt();
-    const TResult lx = only == QLatin1String("qt") ? TResult{} : RunGlotrix();
+    TResult qt, lx;
+    {
+        std::unique_ptr<TWay> qtWay, lxWay;
+        if (only != QLatin1String("glotrix"))
+            qtWay = std::make_unique<TQtWay>();
+        if (only != QLatin1String("qt"))
+            lxWay = std::make_unique<TGlotrixWay>();
+        Run(qtWay.get(), lxWay.get(), qt, lx);
+    }
     if (!only.isEmpty() || !gSize[0] || !gSize[1])
         return 0;
 

@@ -317,8 +317,12 @@ private:
     using TPropKey = std::tuple<QObject*, std::string, int, std::string>;
     struct TPropState {
         QPointer<QObject> Owner;
-        std::u16string Designed;
-        std::u16string Applied;
+        QString Designed;
+        // The text as the property held it after the last write: for the
+        // texts written as the pack gave them, the very string the form's
+        // plan holds, so that "unchanged since" is most often one pointer
+        // comparison.
+        QString Applied;
         bool HasApplied = false;
         bool Program = false;
         std::uint64_t Epoch = 0; // the apply that last gave it a text
@@ -346,25 +350,32 @@ private:
         TPropState* State = nullptr;           // its entry in FProps once it has one
     };
     // The leaves of one pack that belong to this form, in pack order, with
-    // the binding of each.
+    // the binding of each and the leaf's text as a Qt string, made once: the
+    // properties then share it, and a switch between packs the form has shown
+    // copies no text.
+    struct TStep {
+        std::size_t Binding;
+        QString Text;
+    };
     struct TPlan {
         const TXMLTreeItem* Tree = nullptr;
         std::uint64_t Pack = 0;
-        std::vector<std::pair<const TXMLTreeItem*, std::size_t>> Steps;
+        std::vector<TStep> Steps;
+        std::vector<std::size_t> Bindings; // those of the steps, sorted, once each
     };
     struct TApplyContext;
     static bool ReadText(const TBinding& b, QString& text);
-    static void WriteText(const TBinding& b, std::u16string_view text);
+    static void WriteText(const TBinding& b, const QString& text);
     static TPropKey KeyOf(const host::THostObject& obj, const std::string& prop);
     static host::THostObject ObjectOfKey(const TPropKey& key);
-    void LocaliseProperty(TApplyContext& ctx, TBinding& binding, std::u16string_view text);
+    void LocaliseProperty(TApplyContext& ctx, TBinding& binding, const QString& text);
     bool BindingsValid(QObject* owner) const;
     void DropBindings();
     std::size_t BindingOf(const std::vector<std::string>& names, const host::THostObject& root,
                           bool& fresh);
     void Rebind(TBinding& binding, const host::THostObject& root);
     bool IsDesignedText(TApplyContext& ctx, const std::vector<std::string>& names,
-                        const std::u16string& current);
+                        const QString& current);
     void RestoreDesignedTexts();
 
     std::map<TPropKey, TPropState> FProps;
@@ -378,6 +389,12 @@ private:
     QObject* FBindingsOwner = nullptr;
     TPseudonymArr FBindingsPseudonymes;
     std::uint64_t FApplyEpoch = 0;
+    // The bindings of the last apply, when after it every property a pack
+    // had given a text held a text of that apply: an apply through the same
+    // bindings, none resolved anew, leaves nothing to give back its designed
+    // text, and the walk over every property is not needed.
+    std::vector<std::size_t> FSettledBindings;
+    bool FSettled = false;
     TShown FShown;
     bool FValuesAreDesigned = false;
     TFormRepository FRepository;

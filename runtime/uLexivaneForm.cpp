@@ -91,17 +91,22 @@ Q_COREAPP_STARTUP_FUNCTION(InstallFormTextRecorder)
 
 namespace {
 
-// The text of a variable given by its node names, when the pack has it.
+// Whether two strings hold the same text; strings that share their
+// characters (a property holding the text it was given) need no comparison.
+bool SameText(const QString& a, const QString& b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
 // Whether a property still holds the text the design or a pack put there. A
 // program that only marked a key in it ("&File" for "File", as menus get their
 // keys) has not made the text its own: the next language still replaces it.
-bool SameButKeys(const std::u16string& current, const std::u16string& ours) {
+bool SameButKeys(QStringView current, QStringView ours) {
     if (current == ours)
         return true;
-    auto withoutKeys = [](const std::u16string& t) {
-        std::u16string r;
+    auto withoutKeys = [](QStringView t) {
+        QString r;
         r.reserve(t.size());
-        for (std::size_t i = 0; i < t.size(); ++i) {
+        for (qsizetype i = 0; i < t.size(); ++i) {
             if (t[i] == u'&' && i + 1 < t.size() && t[i + 1] != u'&')
                 continue; // the mark of a key
             r += t[i];
@@ -113,6 +118,7 @@ bool SameButKeys(const std::u16string& current, const std::u16string& ours) {
     return withoutKeys(current) == withoutKeys(ours);
 }
 
+// The text of a variable given by its node names, when the pack has it.
 bool PackText(const TTree* pack, const std::vector<std::string>& names, std::u16string& text) {
     const TTree* n = pack;
     for (const auto& name : names) {
@@ -327,23 +333,23 @@ bool TXMLForm::ReadText(const TBinding& b, QString& text) {
     return true;
 }
 
-void TXMLForm::WriteText(const TBinding& b, std::u16string_view text) {
+void TXMLForm::WriteText(const TBinding& b, const QString& text) {
     if (b.Direct) {
-        b.Direct->Set(b.Object.Object(), ToQString(text));
+        b.Direct->Set(b.Object.Object(), text);
         return;
     }
     if (b.Item) {
-        b.Item->Set(b.Object.Collection()->Owner(), b.Object.Index(), ToQString(text));
+        b.Item->Set(b.Object.Collection()->Owner(), b.Object.Index(), text);
         return;
     }
     if (b.MetaIndex < 0) {
-        SetPropText(std::u16string(text), b.Object, b.PropName);
+        SetPropText(text.toStdU16String(), b.Object, b.PropName);
         return;
     }
     QObject* o = b.Object.Object();
     const QMetaProperty p = o->metaObject()->property(b.MetaIndex);
     if (p.isWritable())
-        p.write(o, ToQString(text));
+        p.write(o, text);
 }
 
 namespace {
@@ -385,6 +391,7 @@ void TXMLForm::DropBindings() {
     FBindingsOwner = nullptr;
     FBindingsStructure = 0;
     FBindingsPseudonymes.clear();
+    FSettled = false;
 }
 
 void TXMLForm::Rebind(TBinding& binding, const THostObject& root) {
@@ -489,9 +496,9 @@ bool TXMLForm::ApplyTree(TXMLTreeItem* tree) {
         return b.Object.Kind() != THostObject::TKind::Item ||
                b.Object.Index() < b.Object.Collection()->Count();
     };
-    const auto apply = [&](TBinding& b, const TXMLTreeItem* leaf) {
+    const auto apply = [&](TBinding& b, const QString& text) {
         if (!b.Object.IsNull())
-            LocaliseProperty(ctx, b, leaf->GetText());
+            LocaliseProperty(ctx, b, text);
     };
 
     const TPlan* plan = nullptr;
@@ -500,16 +507,21 @@ bool TXMLForm::ApplyTree(TXMLTreeItem* tree) {
             if (p.Tree == tree && p.Pack == packGeneration)
                 plan = &p;
     bool failed = false;
+    bool rebound = false;
+    std::vector<std::size_t> applied; // the bindings this apply went through
     try {
         if (plan) {
-            for (const auto& [leaf, i] : plan->Steps) {
-                TBinding& b = FBindings[i];
-                if (!usable(b))
+            for (const TStep& step : plan->Steps) {
+                TBinding& b = FBindings[step.Binding];
+                if (!usable(b)) {
                     Rebind(b, root);
-                apply(b, leaf);
+                    rebound = true;
+                }
+                apply(b, step.Text);
             }
+            applied = plan->Bindings;
         } else {
-            TPlan fresh{tree, packGeneration, {}};
+            TPlan fresh{tree, packGeneration, {}, {}};
             const std::string rootName = host::ComponentName(owner);
             std::vector<int> positions;
             index->AddPositionsFor(rootName, positions);
@@ -538,7 +550,7 @@ bool TXMLForm::ApplyTree(TXMLTreeItem* tree) {
                                     TBinding b;
                                     b.Names = names;
                                     Rebind(b, root);
-                                    apply(b, leaf);
+                                    apply(b, ToQString(leaf->GetText()));
                                     return;
                                 }
                                 bool isNew = false;
@@ -546,11 +558,17 @@ bool TXMLForm::ApplyTree(TXMLTreeItem* tree) {
                                 TBinding& b = FBindings[i];
                                 if (!isNew && !usable(b))
                                     Rebind(b, root);
-                                fresh.Steps.emplace_back(leaf, i);
-                                apply(b, leaf);
+                                fresh.Steps.push_back({i, ToQString(leaf->GetText())});
+                                apply(b, fresh.Steps.back().Text);
                             });
             }
             if (keep) {
+                for (const TStep& step : fresh.Steps)
+                    fresh.Bindings.push_back(step.Binding);
+                std::sort(fresh.Bindings.begin(), fresh.Bindings.end());
+                fresh.Bindings.erase(std::unique(fresh.Bindings.begin(), fresh.Bindings.end()),
+                                     fresh.Bindings.end());
+                applied = fresh.Bindings;
                 if (FPlans.size() >= kPlansKept)
                     FPlans.erase(FPlans.begin());
                 FPlans.push_back(std::move(fresh));
@@ -564,10 +582,18 @@ bool TXMLForm::ApplyTree(TXMLTreeItem* tree) {
     }
     // The form changed while the texts were set: what was resolved before
     // may name other objects now.
+    const bool settled =
+        plan && !rebound && !failed && FSettled && plan->Bindings == FSettledBindings;
     if (keep && FBindingsStructure != host::StructureStamp(owner))
         DropBindings();
-    if (!IsDesigning() && !nested)
-        RestoreDesignedTexts();
+    if (!IsDesigning() && !nested) {
+        if (!settled || !FSettled)
+            RestoreDesignedTexts();
+        // Dropped bindings (a form that changed) leave it unsettled.
+        FSettled = keep && !failed && FBindingsOwner != nullptr;
+        if (FSettled)
+            FSettledBindings = std::move(applied);
+    }
     if (cached && !failed && !IsDesigning())
         FShown = {tree, packGeneration, host::StructureStamp(owner), owner,
                   FRepository.Pseudonymes()};
@@ -610,7 +636,7 @@ THostObject TXMLForm::ObjectOfKey(const TPropKey& key) {
 // put there by the program. A form built in code has no design to compare
 // with: its values count as designed.
 bool TXMLForm::IsDesignedText(TApplyContext& ctx, const std::vector<std::string>& names,
-                              const std::u16string& current) {
+                              const QString& current) {
     if (!ctx.Known) {
         ctx.Known = true;
         ctx.Contexts[0] = ctx.Owner->objectName();
@@ -621,12 +647,11 @@ bool TXMLForm::IsDesignedText(TApplyContext& ctx, const std::vector<std::string>
     }
     if (!ctx.Built || FValuesAreDesigned)
         return true;
-    const QString q = QString::fromStdU16String(current);
     for (const QString& c : ctx.Contexts)
-        if (gRecorder && gRecorder->Knows(c, q))
+        if (gRecorder && gRecorder->Knows(c, current))
             return true;
     std::u16string text;
-    if (PackText(ctx.Tree, names, text) && text == current)
+    if (PackText(ctx.Tree, names, text) && View(text) == current)
         return true;
     if (!ctx.PacksRead) {
         ctx.PacksRead = true;
@@ -642,14 +667,16 @@ bool TXMLForm::IsDesignedText(TApplyContext& ctx, const std::vector<std::string>
             }
     }
     for (TXMLTreeItem* pack : ctx.Packs)
-        if (PackText(pack, names, text) && text == current)
+        if (PackText(pack, names, text) && View(text) == current)
             return true;
     return false;
 }
 
-// The common case compares Qt's strings with the kept ones in place: a
-// switch copies a text only to write it and to remember it.
-void TXMLForm::LocaliseProperty(TApplyContext& ctx, TBinding& b, std::u16string_view text) {
+// A switch among packs the form has shown finds most properties holding the
+// very string the previous apply gave them (Qt's setters keep the string they
+// are given), so "unchanged since" is a pointer comparison, and the text
+// written is the plan's string: nothing is copied or allocated per text.
+void TXMLForm::LocaliseProperty(TApplyContext& ctx, TBinding& b, const QString& text) {
     const THostObject& obj = b.Object;
     QString current;
     if (IsDesigning() || !ReadText(b, current)) {
@@ -671,42 +698,38 @@ void TXMLForm::LocaliseProperty(TApplyContext& ctx, TBinding& b, std::u16string_
         state = &it->second;
         b.State = state;
         if (!seen) {
-            const std::u16string designed = current.toStdU16String();
             state->Owner = std::get<0>(key);
-            state->Program = !IsDesignedText(ctx, b.Names, designed);
-            state->Designed = designed;
+            state->Program = !IsDesignedText(ctx, b.Names, current);
+            state->Designed = current;
         }
     }
-    if (seen && !state->Program &&
-        !(state->HasApplied && QStringView(current) == View(state->Applied))) {
-        const std::u16string now = current.toStdU16String();
-        if (!SameButKeys(now, state->Designed) &&
-            !(state->HasApplied && SameButKeys(now, state->Applied)))
-            state->Program = true;
-    }
+    if (seen && !state->Program && !(state->HasApplied && SameText(current, state->Applied)) &&
+        !SameButKeys(current, state->Designed) &&
+        !(state->HasApplied && SameButKeys(current, state->Applied)))
+        state->Program = true;
     if (state->Program)
         return;
     state->Epoch = FApplyEpoch;
-    if (QStringView(current) == View(text)) {
+    if (SameText(current, text)) {
         // Already there (the designed text at first show): nothing to write.
-        state->Applied.assign(text);
+        state->Applied = text;
         state->HasApplied = true;
         return;
     }
     WriteText(b, text);
     // What the property holds now, as the next apply will read it.
-    if (b.Direct && b.Direct->Verbatim && !text.empty()) {
-        state->Applied.assign(text);
+    if (b.Direct && b.Direct->Verbatim && !text.isEmpty()) {
+        state->Applied = text;
         state->HasApplied = true;
         return;
     }
     state->HasApplied = ReadText(b, current);
     if (!state->HasApplied)
         state->Applied.clear();
-    else if (QStringView(current) == View(text))
-        state->Applied.assign(text);
+    else if (SameText(current, text))
+        state->Applied = text;
     else
-        state->Applied = current.toStdU16String();
+        state->Applied = current;
 }
 
 // A property the previous pack set and this one has no text for goes back to
@@ -724,10 +747,10 @@ void TXMLForm::RestoreDesignedTexts() {
             const std::string& prop = std::get<3>(it->first);
             std::u16string current;
             if (obj.IsNull() || !GetPropText(obj, prop, current) ||
-                !SameButKeys(current, state.Applied)) {
+                !SameButKeys(View(current), state.Applied)) {
                 state.Program = true;
             } else {
-                SetPropText(state.Designed, obj, prop);
+                SetPropText(state.Designed.toStdU16String(), obj, prop);
                 state.HasApplied = false;
             }
         }

@@ -779,16 +779,46 @@ TOwnerIndex* IndexOf(const QObject* owner) {
 
 } // namespace
 
+namespace {
+
+QObject* FirstNamed(const QObject* root, const std::string& name) {
+    QObject* found = nullptr;
+    WalkOwned(root, [&](QObject* child, bool component) {
+        if (!found && component && platform::SameTextAscii(ComponentName(child), name))
+            found = child;
+    });
+    return found;
+}
+
+bool IsBelow(const QObject* obj, const QObject* ancestor) {
+    for (const QObject* p = obj ? obj->parent() : nullptr; p; p = p->parent())
+        if (p == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
 QObject* FindComponent(const QObject* owner, const std::string& name) {
     if (!owner || name.empty())
         return nullptr;
     // Objects of another thread cannot be watched from this one.
-    if (owner->thread() == QThread::currentThread())
-        return IndexOf(owner)->Find(name);
-    for (QObject* c : OwnedComponents(owner))
-        if (platform::SameTextAscii(ComponentName(c), name))
-            return c;
-    return nullptr;
+    if (owner->thread() != QThread::currentThread())
+        return FirstNamed(owner, name);
+    // Below an object that is no owner itself (the tab widget of a path
+    // "fMain.tabs.Tabs.0.text") lie only objects of its owner's walk: the
+    // owner's map answers, and no second map watches the same objects. Its
+    // first object of that name is the first below the object too when it
+    // lies there; otherwise another object of the form has the name first,
+    // and only the object's own objects are looked through.
+    if (!IsForm(owner) && !IsFrame(owner))
+        if (const QObject* up = ComponentOwner(owner)) {
+            QObject* found = IndexOf(up)->Find(name);
+            if (!found || IsBelow(found, owner))
+                return found;
+            return FirstNamed(owner, name);
+        }
+    return IndexOf(owner)->Find(name);
 }
 
 std::uint64_t StructureGeneration() {

@@ -193,6 +193,26 @@ TEST(HostComponents, FindComponentIgnoresAsciiCaseAndTakesTheFirst) {
                  {f.Form.get(), "", nullptr}};
     for (const auto& c : cases)
         EXPECT_EQ(FindComponent(c.Owner, c.Name), c.Found) << c.Name;
+
+    // Below an object that owns nothing itself (a group box): the first of
+    // that name below it, also when the form has another one before it, and
+    // as it is after a rename.
+    auto* box = Make<QGroupBox>(f.Form.get(), "grpMore");
+    auto* second = Make<QLabel>(new QWidget(box), "lblDeep");
+    const struct {
+        QObject* Below;
+        const char* Name;
+        QObject* Found;
+    } below[] = {{f.Group, "btnok", f.Ok},        {f.Group, "LBLDEEP", f.Deep},
+                 {box, "lblDeep", second},        {box, "btnOK", nullptr},
+                 {f.Group, "btnInner", nullptr},  {f.Group, "dlgAbout", nullptr},
+                 {f.Group, "grpOptions", nullptr}};
+    for (const auto& c : below)
+        EXPECT_EQ(FindComponent(c.Below, c.Name), c.Found) << c.Name;
+    second->setObjectName("lblOther");
+    EXPECT_EQ(FindComponent(box, "lblDeep"), nullptr);
+    EXPECT_EQ(FindComponent(box, "LBLOTHER"), second);
+    EXPECT_EQ(FindComponent(f.Form.get(), "lblDeep"), f.Deep);
 }
 
 // --- published properties -----------------------------------------------

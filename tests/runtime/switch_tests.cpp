@@ -327,6 +327,50 @@ TEST_F(Switching, RepeatedSwitchesFollowWhatTheProgramDoesMeanwhile) {
     EXPECT_TRUE(UI.Questions().empty());
 }
 
+// A switch among packs the form has shown finds most texts still holding the
+// string the last one gave them. What the program set meanwhile stays the
+// program's, even a string some pack gave (another label's, or this label's
+// from an earlier language); a copy of the very text it holds is no change.
+TEST_F(Switching, TextsTheProgramSetBetweenSwitchesAmongShownPacks) {
+    WritePacks({{"fMain_lblOwn_text", "own"},
+                {"fMain_lblSame_text", "same"},
+                {"fMain_lblCopy_text", "copy"},
+                {"fMain_lblOld_text", "old"},
+                {"fMain_lblSource_text", "source"}});
+    QWidget main;
+    main.setObjectName("fMain");
+    new QVBoxLayout(&main);
+    auto* app = MakeApp(&main);
+    auto* own = Make<QLabel>(&main, "lblOwn", "own");
+    auto* same = Make<QLabel>(&main, "lblSame", "same");
+    auto* copy = Make<QLabel>(&main, "lblCopy", "copy");
+    auto* old = Make<QLabel>(&main, "lblOld", "old");
+    auto* source = Make<QLabel>(&main, "lblSource", "source");
+    (new TLXForm(&main))->setObjectName("lxMain");
+    main.show();
+    for (const char* pack : {"DE.lng", "EN.lng", "DE.lng"})
+        app->SetCurrentPack(pack);
+    ASSERT_EQ(old->text(), "old DE");
+    const QString oldGerman = old->text();
+    app->SetCurrentPack("EN.lng");
+    ASSERT_EQ(same->text(), "same EN");
+
+    own->setText("the program's");
+    const QString held = same->text();
+    same->setText(QString(held.constData(), held.size())); // equal, not shared
+    copy->setText(source->text());
+    old->setText(oldGerman);
+    for (const char* pack : {"DE.lng", "EN.lng"}) {
+        app->SetCurrentPack(pack);
+        const QString tag = QString::fromLatin1(pack).left(2);
+        EXPECT_EQ(own->text(), "the program's") << pack;
+        EXPECT_EQ(same->text(), "same " + tag) << pack;
+        EXPECT_EQ(copy->text(), "source EN") << pack;
+        EXPECT_EQ(old->text(), "old DE") << pack;
+        EXPECT_EQ(source->text(), "source " + tag) << pack;
+    }
+}
+
 // The same pack applied again to a form that shows it: what changed since
 // (a pseudonym, the pack's file) still reaches the form.
 TEST_F(Switching, TheSamePackAgainAfterThePseudonymsOrTheFileChanged) {
