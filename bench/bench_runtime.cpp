@@ -24,6 +24,8 @@
 #include "bench_subforms.h"
 
 #include "engine/uEngine.h"
+#include "engine/uPackImage.h"
+#include "platform/Files.h"
 #include "runtime/uLexivane.h"
 
 #include <QAction>
@@ -173,6 +175,7 @@ std::vector<std::vector<QString>> TextsOfAll(const TForms& forms) {
 
 struct TResult {
     double Load = 0;
+    double FirstLoad = 0; // Glotrix: no compiled image yet
     double Open[2] = {0, 0};
     double Switch[2] = {0, 0};
     std::vector<std::vector<QString>> Texts[2]; // German, at 1 and 16 copies
@@ -265,15 +268,20 @@ TResult RunGlotrix() {
     bench::gQtWay = false;
     TResult r;
     const std::string pack = (AppDir() + QStringLiteral("/lang/DEU.lng")).toStdString();
+    // What the application server does with a pack it reads (GetXMLData).
+    const auto load = [&pack] {
+        auto tree = std::make_unique<lx::TXMLTreeItem>(pack);
+        if (lx::platform::FileExists(pack))
+            lx::OpenPackCached(*tree, pack);
+        tree->SetTreeSeparator('.');
+        tree->SetEncoding(lx::TPackEncoding::UTF8);
+    };
+    // The first load of a pack parses it and writes its compiled image.
+    std::remove(lx::PackImagePath(pack).c_str());
+    r.FirstLoad = TimeMs(load);
     std::vector<double> loads;
     for (int i = 0; i < 21; ++i)
-        loads.push_back(TimeMs([&] {
-            // What the application server does with a pack it reads.
-            lx::TXMLTreeItem tree;
-            tree.OpenFromFile(pack);
-            tree.SetTreeSeparator('.');
-            tree.SetEncoding(lx::TPackEncoding::UTF8);
-        }));
+        loads.push_back(TimeMs(load));
     r.Load = Median(loads);
 
     // The program's main window holds the application component.
@@ -392,6 +400,8 @@ int main(int argc, char** argv) {
     };
     bool ok = true;
     ok &= row("load a pack / a .qm", qt.Load, lx.Load, 1.0);
+    std::printf("%-28s %12s %12.3f %7.2fx (parse and write the compiled image; not a goal)\n",
+                "  first load of the pack", "", lx.FirstLoad, lx.FirstLoad / qt.Load);
     for (int k = 0; k < 2; ++k) {
         char name[64];
         std::snprintf(name, sizeof name, "open all, %d cop%s", kCopies[k],
