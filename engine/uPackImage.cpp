@@ -77,10 +77,9 @@ public:
         return Base + Head().TextsAt + std::uint64_t{r.Text} * 2;
     }
 
-    // Every section inside the file, every record's name, text and children
-    // inside their sections, and the records forming one tree: the child
-    // blocks follow each other in their parents' order, each after its
-    // parent, so that every record but the root has exactly one parent.
+    // The header, every section inside the file, and the top-level records:
+    // their descendants' ranges follow each other and fill the nodes. The
+    // records of a subtree are checked when it is built (ValidSubtree).
     bool Valid(const struct stat& source) const {
         if (Size < sizeof(THeader))
             return false;
@@ -104,25 +103,50 @@ public:
             !inside(h.NameBytesAt, h.NameBytes) || h.TextUnits > Size ||
             !inside(h.TextsAt, h.TextUnits * 2))
             return false;
-        const auto* names = reinterpret_cast<const TNameRef*>(Base + h.NamesAt);
-        for (std::uint32_t i = 0; i < h.NameCount; ++i)
-            if (std::uint64_t{names[i].At} + names[i].Len > h.NameBytes)
-                return false;
-        const auto* recs = reinterpret_cast<const TRec*>(Base + h.NodesAt);
-        std::uint64_t next = 1;
-        for (std::uint32_t i = 0; i < h.NodeCount; ++i) {
-            const TRec& r = recs[i];
-            if (i > 0 && next <= i)
-                return false; // no parent before it
-            if (r.Name >= h.NameCount || std::uint64_t{r.Text} + r.TextLen > h.TextUnits)
+        const TRec& root = Rec(0);
+        if (root.First != 1 || std::uint64_t{root.First} + root.Count > h.NodeCount)
+            return false;
+        std::uint64_t next = std::uint64_t{root.First} + root.Count;
+        for (std::uint32_t k = root.First; k < root.First + root.Count; ++k) {
+            const TRec& r = Rec(k);
+            if (!NodeFits(r))
                 return false;
             if (r.Count == 0)
                 continue;
-            if (r.First != next || next + r.Count > h.NodeCount)
+            if (r.First != next || r.End < std::uint64_t{r.First} + r.Count || r.End > h.NodeCount)
+                return false;
+            next = r.End;
+        }
+        return next == h.NodeCount;
+    }
+
+    // A record's name and text inside their sections.
+    bool NodeFits(const TRec& r) const {
+        const THeader& h = Head();
+        if (r.Name >= h.NameCount || std::uint64_t{r.Text} + r.TextLen > h.TextUnits)
+            return false;
+        const TNameRef& n = reinterpret_cast<const TNameRef*>(Base + h.NamesAt)[r.Name];
+        return std::uint64_t{n.At} + n.Len <= h.NameBytes;
+    }
+
+    // The descendants of top-level record `top` form one tree within its
+    // range: every record there has exactly one parent before it.
+    bool ValidSubtree(std::uint32_t top) const {
+        const TRec& t = Rec(top);
+        std::uint64_t next = std::uint64_t{t.First} + t.Count;
+        for (std::uint64_t j = t.First; j < t.End; ++j) {
+            if (j >= next)
+                return false; // no parent before it
+            const TRec& r = Rec(static_cast<std::uint32_t>(j));
+            if (!NodeFits(r))
+                return false;
+            if (r.Count == 0)
+                continue;
+            if (r.First != next || next + r.Count > t.End)
                 return false;
             next += r.Count;
         }
-        return next == h.NodeCount;
+        return next == t.End;
     }
 
     const char* Base;
@@ -156,6 +180,45 @@ void ClearLazy(TTree* node) {
 
 } // namespace
 
+// A damaged subtree in an image that passed the checks at load: the item's
+// part of the pack is taken from the file itself, read as a fresh load
+// would, at the item's place among the top-level items.
+void TLazyImage::BuildFromFile(TTree* node, std::uint32_t top, bool modified) {
+    TXMLTreeItem fresh;
+    try {
+        fresh.OpenFromFile(FileName);
+    } catch (const std::exception&) {
+        return; // the pack itself is malformed by now: its item stays empty
+    }
+    const std::uint32_t index = top - Image->Rec(0).First;
+    if (index >= static_cast<std::uint32_t>(fresh.GetCount()))
+        return;
+    const TTree* source = fresh.GetItem_(static_cast<int>(index));
+    TRootInfo& mem = TNodeAccess::TreeInfo(node);
+    struct TPair {
+        TTree* Dst;
+        const TTree* Src;
+    };
+    std::vector<TPair> stack{{node, source}};
+    std::vector<TTree*> kids;
+    while (!stack.empty()) {
+        const TPair p = stack.back();
+        stack.pop_back();
+        kids.clear();
+        for (int i = 0; i < p.Src->GetCount(); ++i) {
+            const auto* s = static_cast<const TXMLTreeItem*>(p.Src->GetItem_(i));
+            auto* n = TNodeAccess::NewNode<TXMLTreeItem>(mem, p.Dst);
+            TNodeAccess::SetNamePtr(n, mem.Intern(s->GetName()));
+            TNodeAccess::SetText(mem, n, s->GetText());
+            TNodeAccess::SetModifiedFlag(n, modified);
+            kids.push_back(n);
+            if (s->GetCount())
+                stack.push_back({n, s});
+        }
+        TNodeAccess::SetItems(mem, p.Dst, kids.data(), kids.size());
+    }
+}
+
 void TLazyImage::Build(TTree* node) {
     const std::lock_guard<std::mutex> guard(Lock);
     const std::uint8_t flags = TPackImageAccess::Flags(node);
@@ -168,6 +231,11 @@ void TLazyImage::Build(TTree* node) {
         const TPackImage& image = *Image;
         TRootInfo& mem = TNodeAccess::TreeInfo(node);
         const bool modified = (flags & kLazyModified) != 0;
+        if (!image.ValidSubtree(top)) {
+            BuildFromFile(node, top, modified);
+            ClearLazy(node);
+            return;
+        }
         if (Names.empty())
             Names.assign(image.Head().NameCount, nullptr);
         struct TJob {
@@ -233,18 +301,17 @@ std::string HexOf(std::uint64_t v) {
     return s;
 }
 
-std::string ImagePathOfCanonical(const std::string& canonical) {
+// The image is named by the pack's device and inode: the same file reached
+// by any path (links, letter case, "..") has one image, found without
+// resolving the path component by component. A file that takes over a freed
+// inode finds an image whose stamp does not match and writes its own.
+std::string ImagePathOf(const struct stat& source) {
     const std::string folder = PackImageFolder();
     if (folder.empty())
         return {};
-    return folder + "/" + HexOf(detail::Fnv(canonical.data(), canonical.size())) + ".lxpi";
-}
-
-std::string Canonical(const std::string& fileName) {
-    char buf[PATH_MAX];
-    if (!realpath(fileName.c_str(), buf))
-        return {};
-    return buf;
+    const std::uint64_t id[2] = {static_cast<std::uint64_t>(source.st_dev),
+                                 static_cast<std::uint64_t>(source.st_ino)};
+    return folder + "/" + HexOf(detail::Fnv(id, sizeof id)) + ".lxpi";
 }
 
 // Maps the image and, when it matches the source and holds together, gives
@@ -271,6 +338,7 @@ bool LoadImage(TXMLTreeItem& tree, const std::string& fileName, const std::strin
 
     const detail::THeader& h = image->Head();
     auto lazy = std::make_unique<TLazyImage>();
+    lazy->FileName = fileName;
     lazy->Names.assign(h.NameCount, nullptr);
     detail::TRootInfo& mem = TNodeAccess::TreeInfo(&tree);
     const detail::TRec& root = image->Rec(0);
@@ -303,20 +371,24 @@ bool LoadImage(TXMLTreeItem& tree, const std::string& fileName, const std::strin
 void WriteImage(const TXMLTreeItem& tree, const std::string& imagePath, const struct stat& source) {
     using detail::TNameRef;
     using detail::TRec;
-    std::vector<const TXMLTreeItem*> order{&tree};
-    std::vector<TRec> recs;
     std::vector<TNameRef> names;
     std::string nameBytes;
     std::u16string texts;
+    // The root, the top-level items, then each top-level item's descendants
+    // in breadth-first order.
+    std::vector<const TXMLTreeItem*> order{&tree};
+    for (int c = 0; c < tree.GetCount(); ++c)
+        order.push_back(tree.Item(c));
+    std::vector<TRec> recs(order.size());
     std::unordered_map<const std::string*, std::uint32_t> ids;
-    for (std::size_t i = 0; i < order.size(); ++i) {
+    const auto fill = [&](std::size_t i) {
         const TXMLTreeItem* n = order[i];
-        TRec r{};
+        TRec& r = recs[i];
         const std::string* name = &n->GetName();
         const auto [it, fresh] = ids.emplace(name, static_cast<std::uint32_t>(names.size()));
         if (fresh) {
             if (nameBytes.size() + name->size() > UINT32_MAX)
-                return;
+                return false;
             names.push_back({static_cast<std::uint32_t>(nameBytes.size()),
                              static_cast<std::uint32_t>(name->size())});
             nameBytes += *name;
@@ -325,17 +397,34 @@ void WriteImage(const TXMLTreeItem& tree, const std::string& imagePath, const st
         // The root's own text is not the file's: a read never sets it.
         const TTextView text = i == 0 ? TTextView() : n->GetText();
         if (texts.size() + text.size() > UINT32_MAX)
-            return;
+            return false;
         r.Text = static_cast<std::uint32_t>(texts.size());
         r.TextLen = static_cast<std::uint32_t>(text.size());
         texts.append(text);
         r.Count = static_cast<std::uint32_t>(n->GetCount());
-        r.First = r.Count ? static_cast<std::uint32_t>(order.size()) : 0;
-        for (int c = 0; c < n->GetCount(); ++c)
-            order.push_back(n->Item(c));
-        if (order.size() >= detail::kNone)
+        return true;
+    };
+    const auto children = [&](std::size_t i) {
+        recs[i].First = recs[i].Count ? static_cast<std::uint32_t>(order.size()) : 0;
+        for (int c = 0; c < order[i]->GetCount(); ++c) {
+            order.push_back(order[i]->Item(c));
+            recs.emplace_back();
+        }
+        return order.size() < detail::kNone;
+    };
+    if (!fill(0))
+        return;
+    recs[0].First = 1;
+    for (std::size_t t = 1; t <= static_cast<std::size_t>(tree.GetCount()); ++t) {
+        if (!fill(t))
             return;
-        recs.push_back(r);
+        const std::size_t begin = order.size();
+        if (!children(t))
+            return;
+        for (std::size_t i = begin; i < order.size(); ++i)
+            if (!fill(i) || !children(i))
+                return;
+        recs[t].End = static_cast<std::uint32_t>(order.size());
     }
 
     detail::THeader h{};
@@ -408,8 +497,10 @@ std::string PackImageFolder() {
 }
 
 std::string PackImagePath(const std::string& fileName) {
-    const std::string canonical = Canonical(fileName);
-    return canonical.empty() ? std::string() : ImagePathOfCanonical(canonical);
+    struct stat source {};
+    if (stat(fileName.c_str(), &source) != 0 || !S_ISREG(source.st_mode))
+        return {};
+    return ImagePathOf(source);
 }
 
 bool OpenPackCached(TXMLTreeItem& tree, const std::string& fileName, bool* fromImage) {
@@ -422,7 +513,7 @@ bool OpenPackCached(TXMLTreeItem& tree, const std::string& fileName, bool* fromI
     if (!eligible || stat(fileName.c_str(), &source) != 0 || !S_ISREG(source.st_mode) ||
         source.st_size == 0)
         return tree.OpenFromFile(fileName);
-    const std::string imagePath = PackImagePath(fileName);
+    const std::string imagePath = ImagePathOf(source);
     if (!imagePath.empty() && LoadImage(tree, fileName, imagePath, source)) {
         if (fromImage)
             *fromImage = true;

@@ -9,15 +9,17 @@
 //               (size, modification time in ns, inode, device), what the read
 //               set on the tree (encoding, separator, ignored tail), the
 //               sections' places, and a hash of the header
-//   nodes       fixed records in breadth-first order: node 0 is the root, the
-//               children of every node are consecutive records, and the child
-//               blocks follow each other in the order of their parents
+//   nodes       fixed records: node 0 is the root, then the top-level items,
+//               then the descendants of each top-level item in turn, each
+//               group in breadth-first order (the children of a node are
+//               consecutive records, the child blocks follow each other in
+//               the order of their parents)
 //   name table  offset and length of every distinct name in the name bytes
 //   name bytes  the names as stored
 //   texts       the texts as UTF-16 units, ready to copy into the tree
 //
 // The image lives in $XDG_CACHE_HOME/glotrix/packs (or ~/.cache/...), named by
-// a hash of the pack's canonical path; never beside the pack.
+// a hash of the pack file's device and inode; never beside the pack.
 
 #include "uEngine.h"
 
@@ -40,8 +42,8 @@ bool OpenPackCached(TXMLTreeItem& tree, const std::string& fileName, bool* fromI
 
 /// The folder of the compiled images; empty when there is no cache folder.
 std::string PackImageFolder();
-/// The image file of a pack (by its canonical path); empty when the pack
-/// does not exist or there is no cache folder.
+/// The image file of a pack (named by the file's device and inode); empty
+/// when the pack does not exist or there is no cache folder.
 std::string PackImagePath(const std::string& fileName);
 
 namespace detail {
@@ -88,7 +90,7 @@ struct TRec {
     std::uint32_t TextLen; // units
     std::uint32_t First;   // record of the first child
     std::uint32_t Count;   // children
-    std::uint32_t Reserved;
+    std::uint32_t End;     // a top-level item: the end of its descendants' records
 };
 static_assert(sizeof(TRec) == 24);
 
@@ -111,10 +113,12 @@ struct TLazyImage {
     // Node -> its record. A deleted node's entry stays (nothing tells the
     // image): entries are only looked up for live nodes marked kLazy.
     std::unordered_map<const TTree*, std::uint32_t> Waiting;
+    std::string FileName;                  // the pack, read again should the image prove damaged
     std::vector<const std::string*> Names; // by name number, once kept
 
     /// Builds the children of `node` (marked kLazy) from its record.
     void Build(TTree* node);
+    void BuildFromFile(TTree* node, std::uint32_t top, bool modified);
     /// Builds every waiting node of the tree of `root`.
     void BuildAll(TTree* root);
 };

@@ -312,6 +312,24 @@ TEST_F(PackImage, DamagedImagesAreRebuilt) {
         EXPECT_EQ(Dump(tree), parsed);
         EXPECT_EQ(ReadAll(image), good); // rebuilt
     }
+
+    // Damage below the top-level items shows when a subtree is built: that
+    // item's part comes from the pack file.
+    const std::vector<std::pair<const char*, std::string>> deeper = {
+        {"child list beyond its item", withRecord(6, [](detail::TRec& r) { r.Count += 50; })},
+        {"child list at the wrong place", withRecord(7, [](detail::TRec& r) { r.First = 5; })},
+        {"name out of range", withRecord(7, [](detail::TRec& r) { r.Name = 0x7FFFFFFF; })},
+        {"text out of range", withRecord(5, [](detail::TRec& r) { r.TextLen = 0x7FFFFFFF; })},
+    };
+    for (const auto& [what, bytes] : deeper) {
+        SCOPED_TRACE(what);
+        WriteAll(image, bytes);
+        TXMLTreeItem tree;
+        bool fromImage = false;
+        OpenPackCached(tree, f, &fromImage);
+        EXPECT_TRUE(fromImage);
+        EXPECT_EQ(Dump(tree), parsed);
+    }
 }
 
 TEST_F(PackImage, AnUnwritableCacheFolderOnlyCostsTheImage) {
