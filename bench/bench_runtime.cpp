@@ -271,8 +271,7 @@ TResult RunGlotrix() {
     // What the application server does with a pack it reads (GetXMLData).
     const auto load = [&pack] {
         auto tree = std::make_unique<lx::TXMLTreeItem>(pack);
-        if (lx::platform::FileExists(pack))
-            lx::OpenPackCached(*tree, pack);
+        lx::OpenPackCached(*tree, pack);
         tree->SetTreeSeparator('.');
         tree->SetEncoding(lx::TPackEncoding::UTF8);
     };

@@ -175,8 +175,7 @@ TXMLTreeItem* TXMLAppServer::GetXMLData(const std::string& fileName) {
     auto tree = std::make_unique<TXMLTreeItem>(key);
     // Through the pack's compiled image: the top-level items at once, each
     // form's part when it is first applied.
-    if (platform::FileExists(key))
-        OpenPackCached(*tree, key);
+    OpenPackCached(*tree, key); // a missing file leaves the tree empty
     tree->SetTreeSeparator('.');
     tree->SetEncoding(TPackEncoding::UTF8);
     FCache.push_back({key, std::move(tree), nullptr, ++FGeneration});
