@@ -24,6 +24,7 @@
 #include "bench_subforms.h"
 
 #include "engine/uEngine.h"
+#include "engine/uPackImage.h"
 #include "runtime/uLexivane.h"
 
 #include <QAction>
@@ -289,15 +290,19 @@ public:
     }
     double Load() override {
         const std::string pack = (AppDir() + QStringLiteral("/lang/DEU.lng")).toStdString();
+        // What the application server does with a pack it reads (GetXMLData).
+        const auto load = [&pack] {
+            auto tree = std::make_unique<lx::TXMLTreeItem>(pack);
+            lx::OpenPackCached(*tree, pack);
+            tree->SetTreeSeparator('.');
+            tree->SetEncoding(lx::TPackEncoding::UTF8);
+        };
+        // The first load of a pack parses it and writes its compiled image.
+        std::remove(lx::PackImagePath(pack).c_str());
+        FirstLoad = TimeMs(load);
         std::vector<double> loads;
         for (int i = 0; i < 21; ++i)
-            loads.push_back(TimeMs([&] {
-                // What the application server does with a pack it reads.
-                lx::TXMLTreeItem tree;
-                tree.OpenFromFile(pack);
-                tree.SetTreeSeparator('.');
-                tree.SetEncoding(lx::TPackEncoding::UTF8);
-            }));
+            loads.push_back(TimeMs(load));
         return Median(loads);
     }
     // The application component stays, in German, between its rounds.
@@ -305,6 +310,7 @@ public:
     void Leave() override {}
     void Switch(bool toFrench) override { SwitchGlotrix(FApp, toFrench ? "FRA.lng" : "DEU.lng"); }
     bool QtWay() const override { return false; }
+    double FirstLoad = 0; // no compiled image yet
 
 private:
     QWidget FHost;
@@ -416,13 +422,17 @@ int main(int argc, char** argv) {
                 gSize[k] = kCopies[k] == args[i + 1].toInt();
     }
     TResult qt, lx;
+    double firstLoad = 0;
     {
-        std::unique_ptr<TWay> qtWay, lxWay;
+        std::unique_ptr<TWay> qtWay;
+        std::unique_ptr<TGlotrixWay> lxWay;
         if (only != QLatin1String("glotrix"))
             qtWay = std::make_unique<TQtWay>();
         if (only != QLatin1String("qt"))
             lxWay = std::make_unique<TGlotrixWay>();
         Run(qtWay.get(), lxWay.get(), qt, lx);
+        if (lxWay)
+            firstLoad = lxWay->FirstLoad;
     }
     if (!only.isEmpty() || !gSize[0] || !gSize[1])
         return 0;
@@ -438,6 +448,8 @@ int main(int argc, char** argv) {
     };
     bool ok = true;
     ok &= row("load a pack / a .qm", qt.Load, lx.Load, 1.0);
+    std::printf("%-28s %12s %12.3f %7.2fx (parse and write the compiled image; not a goal)\n",
+                "  first load of the pack", "", firstLoad, firstLoad / qt.Load);
     for (int k = 0; k < 2; ++k) {
         char name[64];
         std::snprintf(name, sizeof name, "open all, %d cop%s", kCopies[k],

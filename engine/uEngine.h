@@ -4,6 +4,7 @@
 
 #include "platform/Files.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -40,9 +41,22 @@ private:
     std::size_t FOffset;
 };
 
+class TTree;
+
 namespace detail {
 struct TRootInfo;
 struct TNodeAccess;
+struct TPackImageAccess;
+
+/// FFlags of a node whose children still lie in a compiled pack image (see
+/// uPackImage.h): they are built into the tree on first access.
+inline constexpr std::uint8_t kLazy = 4;
+/// For such a node: the Modified flag its descendants get when built.
+inline constexpr std::uint8_t kLazyModified = 8;
+/// Builds the children of a node marked kLazy (the slow path of the accessors).
+void BuildLazyNode(const TTree* node);
+/// Builds every node of the tree of `node` still marked kLazy.
+void BuildAllLazy(const TTree* node);
 } // namespace detail
 
 /// A node's text as the tree keeps it: a view of its UTF-16 units. It stays
@@ -81,7 +95,9 @@ std::u16string operator+(TTextView a, TTextView b);
 /// made with new by the caller may be attached too; they are deleted with
 /// their tree as before.
 ///
-/// Nothing is synchronised: one thread uses a tree at a time.
+/// Nothing is synchronised: one thread changes a tree at a time. Readers on
+/// several threads may share a tree nobody changes, including one loaded
+/// lazily from a compiled image (its first-access build is locked).
 class TTree {
 public:
     TTree();
@@ -105,9 +121,15 @@ public:
     /// Deep copy of name and children (not separator or flags).
     virtual void Assign(const TTree* source);
 
-    int GetCount() const { return static_cast<int>(FCount); }
+    int GetCount() const {
+        EnsureBuilt();
+        return static_cast<int>(FCount);
+    }
     /// No range check: 0 <= index < GetCount().
-    TTree* GetItem_(int index) const { return FItems[static_cast<std::size_t>(index)]; }
+    TTree* GetItem_(int index) const {
+        EnsureBuilt();
+        return FItems[static_cast<std::size_t>(index)];
+    }
     TTree* FindChild(std::string_view name) const;
     int IndexOfChild(const TTree* child) const;
     int GetItemsCount(bool recursive) const;
@@ -182,6 +204,7 @@ protected:
 
 private:
     friend struct detail::TNodeAccess;
+    friend struct detail::TPackImageAccess;
 
     // The parent, or for a root its TRootInfo with the low bit set (0 when
     // the root has none yet).
@@ -194,6 +217,20 @@ private:
 
     bool ExpandSelf();
     TTree* FormerParent() const;
+
+    // A node loaded from a compiled pack image may not have its children yet:
+    // they are built on first access. The flag is read with acquire order and
+    // cleared with release order once the children are in place, so that
+    // readers on several threads see either the flag or the finished list.
+    bool IsLazy() const {
+        return (std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(FFlags))
+                    .load(std::memory_order_acquire) &
+                detail::kLazy) != 0;
+    }
+    void EnsureBuilt() const {
+        if (IsLazy()) [[unlikely]]
+            detail::BuildLazyNode(this);
+    }
 };
 
 template <class F> void TTree::ForEach(F&& fn) const {
@@ -202,6 +239,7 @@ template <class F> void TTree::ForEach(F&& fn) const {
         std::uint32_t next;
     };
     std::vector<TFrame> stack;
+    EnsureBuilt();
     stack.push_back({this, 0});
     while (!stack.empty()) {
         TFrame& top = stack.back();
@@ -216,6 +254,7 @@ template <class F> void TTree::ForEach(F&& fn) const {
         } else {
             fn(child);
         }
+        child->EnsureBuilt();
         if (child->FCount != 0)
             stack.push_back({child, 0});
     }
@@ -316,6 +355,7 @@ protected:
 
 private:
     friend struct detail::TNodeAccess;
+    friend struct detail::TPackImageAccess;
     struct TRootData;
     struct TReader;
 

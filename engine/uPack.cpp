@@ -4,6 +4,7 @@
 #include "platform/CodePage.h"
 #include "platform/Text.h"
 #include "uPackCodec.h"
+#include "uPackImage.h"
 #include "uTreeStore.h"
 
 #include <algorithm>
@@ -27,7 +28,77 @@ struct TXMLTreeItem::TRootData : detail::TRootExtension {
     bool KeepSystemItems = true;
     std::size_t LastFileSize = 0; // sizes the write buffer
     std::size_t IgnoredTail = TXMLTreeItem::npos;
+    // Subtrees still in the compiled image the tree was loaded from.
+    std::unique_ptr<detail::TLazyImage> Lazy;
 };
+
+namespace detail {
+
+void TPackImageAccess::SetLoaded(TXMLTreeItem& root, const std::string& fileName,
+                                 const TLoaded& what, std::unique_ptr<TLazyImage> lazy) {
+    TXMLTreeItem::TRootData& d = root.RootData();
+    d.FileName = fileName;
+    d.FileTime = what.FileTime;
+    d.Encoding = what.Encoding;
+    d.LastFileSize = what.FileSize;
+    d.IgnoredTail = what.IgnoredTail;
+    d.Lazy = std::move(lazy);
+}
+
+TLazyImage* TPackImageAccess::LazyOf(const TTree* node) {
+    const TRootInfo* info = TNodeAccess::InfoOf(TNodeAccess::MemRoot(node));
+    const auto* d =
+        info ? dynamic_cast<const TXMLTreeItem::TRootData*>(info->Extension.get()) : nullptr;
+    return d ? d->Lazy.get() : nullptr;
+}
+
+void BuildLazyNode(const TTree* node) {
+    auto* n = const_cast<TTree*>(node);
+    if (TLazyImage* lazy = TPackImageAccess::LazyOf(n)) {
+        lazy->Build(n);
+        return;
+    }
+    // Not reachable while the tree keeps its image; a node without one has
+    // nothing to wait for.
+    std::atomic_ref<std::uint8_t>(TPackImageAccess::Flags(n))
+        .fetch_and(static_cast<std::uint8_t>(~(kLazy | kLazyModified)), std::memory_order_release);
+}
+
+// Called on the paths that change a tree, never on a reader's: the image can
+// go with the last waiting node.
+void BuildAllLazy(const TTree* node) {
+    TPackImageAccess::BuildAll(TNodeAccess::MemRoot(node));
+}
+
+void TPackImageAccess::BuildAll(TTree* root) {
+    TRootInfo* info = TNodeAccess::InfoOf(root);
+    auto* d = info ? dynamic_cast<TXMLTreeItem::TRootData*>(info->Extension.get()) : nullptr;
+    if (!d || !d->Lazy)
+        return;
+    d->Lazy->BuildAll(root);
+    d->Lazy.reset();
+}
+
+} // namespace detail
+
+namespace {
+
+// Visits the nodes built so far below `root` (not those still in an image).
+template <class F> void ForEachBuilt(const TTree* root, F&& fn) {
+    std::vector<const TTree*> stack{root};
+    while (!stack.empty()) {
+        const TTree* n = stack.back();
+        stack.pop_back();
+        TTree* const* items = TNodeAccess::Items(n);
+        const std::uint32_t count = TNodeAccess::Count(const_cast<TTree*>(n));
+        for (std::uint32_t i = 0; i < count; ++i) {
+            fn(items[i]);
+            stack.push_back(items[i]);
+        }
+    }
+}
+
+} // namespace
 
 const char* EncodingName(TPackEncoding e) {
     switch (e) {
@@ -238,14 +309,16 @@ void TXMLTreeItem::SetKeepSystemItems(bool keep) {
     RootData().KeepSystemItems = keep;
 }
 
+// Neither walk builds the subtrees still in an image: a node waiting for its
+// children keeps the flag they will get.
 bool TXMLTreeItem::IsModified() const {
     const TTree* root = GetRoot();
     if (root->GetModified())
         return true;
     bool modified = false;
-    root->ForEach([&modified](TTree* n) {
-        modified = n->GetModified();
-        return !modified;
+    ForEachBuilt(root, [&modified](TTree* n) {
+        modified = modified || n->GetModified() ||
+                   (detail::TPackImageAccess::Flags(n) & detail::kLazyModified) != 0;
     });
     return modified;
 }
@@ -253,13 +326,14 @@ bool TXMLTreeItem::IsModified() const {
 void TXMLTreeItem::SetTreeModified(bool modified) {
     auto* root = static_cast<TXMLTreeItem*>(GetRoot());
     auto apply = [modified](TTree* n) {
-        if (modified)
-            n->SetModified();
-        else
-            static_cast<TXMLTreeItem*>(n)->ClearModifiedFlag();
+        TNodeAccess::SetModifiedFlag(n, modified);
+        std::uint8_t& flags = detail::TPackImageAccess::Flags(n);
+        if (flags & detail::kLazy)
+            flags = modified ? static_cast<std::uint8_t>(flags | detail::kLazyModified)
+                             : static_cast<std::uint8_t>(flags & ~detail::kLazyModified);
     };
     apply(root);
-    root->ForEach(apply);
+    ForEachBuilt(root, apply);
 }
 
 // The reader: one pass over the bytes that builds the nodes in the tree's
@@ -667,6 +741,8 @@ struct TGraveyard {
 bool TXMLTreeItem::ReadBytes(std::string_view bytes, const std::string& fileName,
                              platform::TFileTime fileTime) {
     auto* root = static_cast<TXMLTreeItem*>(GetRoot());
+    // The reader merges into the nodes it finds: every subtree must be there.
+    detail::BuildAllLazy(root);
     const char sep = root->GetTreeSeparator();
     const bool keepSystem = root->GetKeepSystemItems();
     const bool wasEmpty = root->GetCount() == 0;

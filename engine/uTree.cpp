@@ -20,6 +20,20 @@ bool SameName(std::string_view a, std::string_view b) {
 using detail::TNodeAccess;
 using detail::TRootInfo;
 
+namespace {
+
+// A node that may leave its tree takes its subtree out of the tree's image
+// first: the image stays with the tree. A whole tree attached elsewhere
+// loses its root and with it the image.
+void BuildBeforeMove(TTree* item) {
+    if (TNodeAccess::IsMemRoot(item))
+        detail::BuildAllLazy(item);
+    else
+        item->GetCount();
+}
+
+} // namespace
+
 static_assert(sizeof(TTree) % 8 == 0 && sizeof(TXMLTreeItem) % 8 == 0);
 
 TTree::TTree() : FName(&detail::EmptyName()) {}
@@ -75,6 +89,10 @@ TTree* TTree::FormerParent() const {
 }
 
 void TTree::DestroyChildren() {
+    // Children not built yet are simply never built.
+    if (IsLazy())
+        std::atomic_ref<std::uint8_t>(FFlags).fetch_and(
+            static_cast<std::uint8_t>(~(detail::kLazy | detail::kLazyModified)));
     if (!FCount)
         return;
     TRootInfo& mem = TNodeAccess::TreeInfo(this);
@@ -88,6 +106,7 @@ TTree* TTree::CreateItem(TTree* parent) {
 }
 
 TTree* TTree::FindChild(std::string_view name) const {
+    EnsureBuilt();
     for (std::uint32_t i = 0; i < FCount; ++i)
         if (SameName(*FItems[i]->FName, name))
             return FItems[i];
@@ -95,6 +114,7 @@ TTree* TTree::FindChild(std::string_view name) const {
 }
 
 int TTree::IndexOfChild(const TTree* child) const {
+    EnsureBuilt();
     for (std::uint32_t i = 0; i < FCount; ++i)
         if (FItems[i] == child)
             return static_cast<int>(i);
@@ -114,6 +134,7 @@ TTree* TTree::GetItemByGlobalIndex(int index) const {
         return nullptr;
     const TTree* node = this;
     for (;;) {
+        node->EnsureBuilt();
         bool descended = false;
         for (std::uint32_t i = 0; i < node->FCount; ++i) {
             TTree* child = node->FItems[i];
@@ -217,6 +238,8 @@ TTree* TTree::AddItem(const std::string& name, TTree* item) {
         return existing;
     if (!item)
         item = CreateItem(this);
+    else
+        BuildBeforeMove(item);
     TNodeAccess::Attach(this, item);
     item->FName = TNodeAccess::TreeInfo(this).Intern(name);
     item->FModified = true;
@@ -287,6 +310,7 @@ void TTree::Delete() {
     TTree* parent = GetParent();
     if (!parent)
         return;
+    EnsureBuilt(); // a detached node no longer reaches its tree's image
     if (!TNodeAccess::IsMemRoot(this)) {
         const int index = parent->IndexOfChild(this);
         if (index >= 0)
@@ -328,6 +352,7 @@ bool TTree::MoveItem(TTree* item, TTree* newParent, const std::string& newName) 
         return false;
     if (TTree* clash = newParent->FindChild(newName); clash && clash != item)
         return false;
+    BuildBeforeMove(item);
     if (!TNodeAccess::IsMemRoot(item)) {
         TTree* parent = reinterpret_cast<TTree*>(item->FUp);
         const int index = parent->IndexOfChild(item);
@@ -357,6 +382,7 @@ void TTree::MoveChild(int from, int to) {
 }
 
 void TTree::MergeInto(TTree* target) const {
+    EnsureBuilt();
     for (std::uint32_t i = 0; i < FCount; ++i) {
         const TTree* c = FItems[i];
         if (TTree* existing = target->FindChild(c->GetName())) {
@@ -387,19 +413,21 @@ void TTree::Assign(const TTree* source) {
     while (!stack.empty()) {
         const TPair p = stack.back();
         stack.pop_back();
+        p.src->EnsureBuilt();
         for (std::uint32_t i = 0; i < p.src->FCount; ++i) {
             const TTree* sc = p.src->FItems[i];
             TTree* dc = p.dst->CreateItem(p.dst);
             TNodeAccess::Attach(p.dst, dc);
             dc->FModified = true;
             dc->AssignOwn(sc);
-            if (sc->FCount)
+            if (sc->FCount || sc->IsLazy())
                 stack.push_back({dc, sc});
         }
     }
 }
 
 void TTree::DeleteDuplicates() {
+    detail::BuildAllLazy(this);
     TNodeAccess::DeleteDuplicates(this, nullptr);
 }
 
@@ -532,6 +560,8 @@ void TTree::ExpandCompoundNames() {
 // compound name at all: their stores hold no name with the separator.
 bool TTree::ExpandAll() {
     const char sep = GetTreeSeparator();
+    // The names of subtrees not built yet are not in the stores.
+    detail::BuildAllLazy(this);
     if (!TNodeAccess::TreeInfo(this).AnyNameHolds(sep))
         return false;
     bool any = GetParent() && GetName().find(sep) != std::string::npos;

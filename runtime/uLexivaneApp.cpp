@@ -2,6 +2,7 @@
 #include "uLexivane.h"
 
 #include "engine/uFindStrUtilsPro.h"
+#include "engine/uPackImage.h"
 #include "host/uHost.h"
 #include "host/uHostUI.h"
 #include "platform/Files.h"
@@ -172,7 +173,7 @@ std::string TXMLApp::PackDisplayName(const std::string& fileName) {
     std::string name;
     try {
         TXMLTreeItem tree;
-        tree.OpenFromFile(fileName);
+        OpenPackCached(tree, fileName); // only the SYSTEM part is built
         if (const unsigned lcid = tree.GetLCID()) {
             name = ReplaceBetween("(", ")", "", platform::EnglishDisplayNameOfLCID(lcid), true);
             const auto b = name.find_first_not_of(' ');

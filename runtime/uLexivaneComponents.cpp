@@ -1,6 +1,7 @@
 // TLXComponent and TXMLBaseClass: loading, pack lookup, registration.
 #include "uLexivane.h"
 
+#include "engine/uPackImage.h"
 #include "host/uHost.h"
 #include "host/uHostUI.h"
 #include "platform/Files.h"
@@ -150,7 +151,7 @@ bool TLXComponent::LoadAndApply(const std::string& fileName) {
                     result = ApplyTree(tree);
             } else {
                 TXMLTreeItem tree;
-                tree.OpenFromFile(key);
+                OpenPackCached(tree, key);
                 tree.SetTreeSeparator('.');
                 tree.SetEncoding(TPackEncoding::UTF8);
                 result = ApplyTree(&tree);

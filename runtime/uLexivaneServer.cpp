@@ -3,6 +3,7 @@
 
 #include "uPackIndex.h"
 
+#include "engine/uPackImage.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -172,8 +173,9 @@ TXMLTreeItem* TXMLAppServer::GetXMLData(const std::string& fileName) {
     if (fileName.empty())
         return nullptr;
     auto tree = std::make_unique<TXMLTreeItem>(key);
-    if (platform::FileExists(key))
-        tree->OpenFromFile(key);
+    // Through the pack's compiled image: the top-level items at once, each
+    // form's part when it is first applied.
+    OpenPackCached(*tree, key); // a missing file leaves the tree empty
     tree->SetTreeSeparator('.');
     tree->SetEncoding(TPackEncoding::UTF8);
     FCache.push_back({key, std::move(tree), nullptr, ++FGeneration});

@@ -1,6 +1,8 @@
 // The localisation components on real Qt widgets: the embedded record, the
 // application server, the form component and the application component.
+#include "engine/uPackImage.h"
 #include "platform/CodePage.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "runtime/host/uHost.h"
 #include "runtime/uLexivane.h"
@@ -208,6 +210,52 @@ TEST_F(Lexivane, PackCacheKeysAndReloads) {
     platform::SetFileTime(Lang("ru.lng"), ru->GetFileTime() + 2000000000LL);
     EXPECT_EQ(server.GetXMLData(Lang("ru.lng"))->GetItemValue_("f.a"), U("Новое"));
     EXPECT_EQ(ru->GetLCID(), 1049u);
+}
+
+// A pack installed a while ago is read through its compiled image: the same
+// texts on the form, and a changed pack is read again.
+TEST_F(Lexivane, PacksComeThroughTheirCompiledImages) {
+    const std::int64_t hour = 3600LL * 1000000000LL;
+    const std::string ru = Lang("ru.lng");
+    WritePack(ru, 1049,
+              {{"fMain_btnOK_text", "Отмена"},
+               {"fMain_lblInfo_text", "строка"},
+               {"fMain_tabs_Tabs_0_text", "Первая"},
+               {"fMain_windowTitle", "Главное"},
+               {"fOther_btnOK_text", "other form"}},
+              TPackEncoding::ANSI);
+    platform::SetFileTime(ru, platform::Now() - 2 * hour);
+    {
+        TXMLTreeItem first; // writes the image
+        OpenPackCached(first, ru);
+    }
+    ASSERT_TRUE(std::filesystem::exists(PackImagePath(ru)));
+    TXMLTreeItem probe;
+    bool fromImage = false;
+    OpenPackCached(probe, ru, &fromImage);
+    ASSERT_TRUE(fromImage);
+
+    TForm f;
+    f.Lx->SetStatus(TXMLBaseClass::csWorkAlone);
+    f.Lx->SetFileName(ru);
+    f.Lx->EnsureLoaded();
+    EXPECT_EQ(f.Ok->text(), Q("Отмена"));
+    EXPECT_EQ(f.Info->text(), Q("строка"));
+    EXPECT_EQ(f.Tabs->tabText(0), Q("Первая"));
+    EXPECT_EQ(f.Window->windowTitle(), Q("Главное"));
+    TXMLTreeItem* tree = XMLAppServer().GetXMLData(ru);
+    EXPECT_EQ(tree->GetLCID(), 1049u);
+    EXPECT_EQ(tree->GetItemValue_("fOther.btnOK.text"), u"other form");
+
+    // Changed on disk (still long ago): the server reads it again, as ANSI.
+    WritePack(ru, 1049, {{"fMain_btnOK_text", "Новое"}}, TPackEncoding::ANSI);
+    platform::SetFileTime(ru, platform::Now() - hour);
+    EXPECT_EQ(XMLAppServer().GetXMLData(ru)->GetItemValue_("fMain.btnOK.text"), U("Новое"));
+    TXMLTreeItem fresh;
+    OpenPackCached(fresh, ru, &fromImage);
+    EXPECT_FALSE(fromImage);
+    EXPECT_EQ(fresh.GetItemValue_("fMain_btnOK_text"), U("Новое"));
+    EXPECT_TRUE(UI.Questions().empty());
 }
 
 TEST_F(Lexivane, FormAppliesItsPack) {
