@@ -8,6 +8,7 @@
 #include "uTreeStore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -373,15 +374,18 @@ struct TXMLTreeItem::TReader {
     std::vector<std::uint32_t> Stamp; // by name number: the list that last had it
     std::uint32_t Gen = 0;
     std::u16string Spill;
+    std::u16string Aside; // a long value's units on their way into the tree
     const platform::TCodePage& CodePage = platform::AnsiCodePage();
+
+    // Where the reader sizes the rest of the tree (SizeRest), and the store's
+    // bytes when it began.
+    std::size_t SizeAt;
+    std::size_t UsedAtStart;
 
     TReader(TXMLTreeItem* root, std::string_view bytes, TMode mode, TPackEncoding encoding)
         : Root(root), Bytes(bytes), Mem(TNodeAccess::TreeInfo(root)), Mode(mode),
-          Encoding(encoding) {
-        // A pack's tree takes about twice its file's bytes.
-        if (mode != TMode::Structure)
-            Mem.Main().Expect(bytes.size() * 2);
-    }
+          Encoding(encoding), SizeAt(bytes.size() >= 4 * kSizeSample ? kSizeSample : kNoSize),
+          UsedAtStart(Mem.Main().Used()) {}
 
     // Returns GetIgnoredTailOffset's value. On a malformed file what was read
     // so far stays in the tree, decoded, and EXMLParseError is thrown.
@@ -411,7 +415,52 @@ struct TXMLTreeItem::TReader {
     }
 
 private:
+    static constexpr std::size_t kSizeSample = 64 * 1024;
+    static constexpr std::size_t kNoSize = std::string_view::npos;
+    static constexpr std::size_t kAsideFrom = 16 * 1024; // bytes of a text block
+
     std::size_t Parse();
+
+    // A large file's tree takes about as many bytes per byte of file as the
+    // part read so far: from a first part on, the store takes the rest in a
+    // few large blocks instead of many growing ones (fewer allocations, and
+    // large blocks can take huge pages). A block is at most 32 times what the
+    // tree holds so far, and the next one is sized again from all read by
+    // then, so that a first part unlike the rest (short items first, long
+    // texts after) does not make the store reserve far more than the tree
+    // needs. Until the encoding is known the values are not decoded yet, and
+    // the part would tell too little.
+    void SizeRest(std::size_t pos) {
+        if (Mode == TMode::Guess && !Guessed) {
+            SizeAt = pos < Bytes.size() / 4 ? pos * 2 : kNoSize;
+            return;
+        }
+        detail::TStore& store = Mem.Main();
+        const std::size_t used = store.Used() - UsedAtStart;
+        const double perByte =
+            std::max(static_cast<double>(used) / static_cast<double>(pos), 1.0 / 16);
+        const double rest =
+            static_cast<double>(Bytes.size() - pos) * perByte - static_cast<double>(store.Left());
+        const double block = std::min(rest + 4096, 32.0 * static_cast<double>(used));
+        if (rest <= 0) {
+            // The current block holds the rest: look again when it should be full.
+            SizeAt = pos + std::max<std::size_t>(static_cast<std::size_t>(
+                                                     static_cast<double>(store.Left()) / perByte),
+                                                 kSizeSample);
+            return;
+        }
+        store.Expect(static_cast<std::size_t>(block));
+        SizeAt = block < rest
+                     ? pos + static_cast<std::size_t>((static_cast<double>(store.Left()) + block) /
+                                                      perByte * 0.9)
+                     : kNoSize;
+        // New names keep coming, more and more slowly: in packs the count
+        // grows about as the 0.6th power of the bytes read.
+        const double names =
+            static_cast<double>(store.NameCount()) *
+            std::pow(static_cast<double>(Bytes.size()) / static_cast<double>(pos), 0.6);
+        store.ExpectNames(std::min(static_cast<std::size_t>(names), Bytes.size() / 64));
+    }
 
     std::uint32_t NextGen() {
         if (++Gen == 0) {
@@ -520,7 +569,27 @@ private:
         if (len > UINT32_MAX)
             throw EXMLParseError(begin);
         detail::TStore& store = Mem.Main();
-        char* room = store.Room(detail::TextBlockBytes(len));
+        const std::size_t most = detail::TextBlockBytes(len);
+        if (most > store.Left() && most > kAsideFrom) {
+            // The chunk lacks room for all the units the bytes could give: a
+            // long value is decoded aside and then kept in the room it takes,
+            // instead of leaving the chunk's free room behind for a new one.
+            Aside.resize(len);
+            std::size_t n = codec::DecodeKnown(Bytes.data() + begin, len, encoding, CodePage,
+                                               Aside.data(), Spill, amp, ascii);
+            const char16_t* from = Aside.data();
+            if (n == SIZE_MAX) {
+                n = Spill.size();
+                from = Spill.data();
+            }
+            if (n == 0)
+                return;
+            char16_t* text = TNodeAccess::NewText(Mem, n);
+            std::memcpy(text, from, n * sizeof(char16_t));
+            TNodeAccess::Text(node) = text;
+            return;
+        }
+        char* room = store.Room(most);
         auto* units = reinterpret_cast<char16_t*>(room + 4);
         std::size_t n = codec::DecodeKnown(Bytes.data() + begin, len, encoding, CodePage, units,
                                            Spill, amp, ascii);
@@ -562,6 +631,46 @@ inline std::size_t FindByte(const char* data, std::size_t n, std::size_t from, c
         if (data[from] == c)
             return from;
     return kNoPos;
+}
+
+// The end of a start tag: the first '>' or '<' from `from` on (a '<' first
+// makes the file malformed), sixteen bytes at a time; `n` when neither comes.
+inline std::size_t FindTagEnd(const char* data, std::size_t n, std::size_t from) {
+#if defined(__SSE2__)
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i lt = _mm_set1_epi8('<');
+    for (; from + 16 <= n; from += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        if (const int m =
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, lt))))
+            return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(m)));
+    }
+#endif
+    while (from < n && data[from] != '>' && data[from] != '<')
+        ++from;
+    return from;
+}
+
+// Whether the `len` bytes at `a` and `b` are equal: the short names of a pack
+// with at most two loads of each side and no call, never reading past either.
+inline bool SameBytes(const char* a, const char* b, std::size_t len) {
+    if (len > 16)
+        return std::memcmp(a, b, len) == 0;
+    const auto load8 = [](const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    const auto load4 = [](const char* p) {
+        std::uint32_t w;
+        std::memcpy(&w, p, 4);
+        return w;
+    };
+    if (len >= 8)
+        return ((load8(a) ^ load8(b)) | (load8(a + len - 8) ^ load8(b + len - 8))) == 0;
+    if (len >= 4)
+        return ((load4(a) ^ load4(b)) | (load4(a + len - 4) ^ load4(b + len - 4))) == 0;
+    return len == 0 || (a[0] == b[0] && a[len / 2] == b[len / 2] && a[len - 1] == b[len - 1]);
 }
 
 // The end of a value: the next '<' from `from` on, and whether the bytes
@@ -630,6 +739,8 @@ std::size_t TXMLTreeItem::TReader::Parse() {
     if (pos != npos && endTagFollows(pos))
         throw EXMLParseError(pos);
     for (;;) {
+        if (pos >= SizeAt)
+            SizeRest(pos);
         TXMLTreeItem* parent = Open.empty() ? Root : Open.back();
         auto* node = TNodeAccess::NewNode<TXMLTreeItem>(Mem, parent);
         Kids.push_back(node);
@@ -641,9 +752,7 @@ std::size_t TXMLTreeItem::TReader::Parse() {
         // The start tag ends at the first '>'; a '<' before it is malformed:
         // the name would hold a '<', and what the writer makes of it does not
         // read back.
-        std::size_t gt = pos + 1;
-        while (gt < n && data[gt] != '>' && data[gt] != '<')
-            ++gt;
+        const std::size_t gt = FindTagEnd(data, n, pos + 1);
         if (gt >= n || data[gt] == '<')
             throw EXMLParseError(pos);
         const TValueEnd value = FindValueEnd(data, n, gt + 1);
@@ -664,8 +773,7 @@ std::size_t TXMLTreeItem::TReader::Parse() {
         // The end tag's name is not compared; when it repeats the start
         // tag's, its '>' is found without a search (names hold no '>').
         std::size_t close = lt + 2 + name.size();
-        if (close >= n || data[close] != '>' ||
-            std::memcmp(data + lt + 2, name.data(), name.size()))
+        if (close >= n || data[close] != '>' || !SameBytes(data + lt + 2, name.data(), name.size()))
             close = find('>', lt + 1);
         if (close == npos)
             throw EXMLParseError(lt);
@@ -685,7 +793,7 @@ std::size_t TXMLTreeItem::TReader::Parse() {
             const std::string& openName = Open.back()->GetName();
             std::size_t end = next + 2 + openName.size();
             if (end >= n || data[end] != '>' ||
-                std::memcmp(data + next + 2, openName.data(), openName.size()))
+                !SameBytes(data + next + 2, openName.data(), openName.size()))
                 end = find('>', next + 1);
             if (end == npos)
                 throw EXMLParseError(next);

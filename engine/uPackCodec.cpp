@@ -444,11 +444,11 @@ inline char* PutReference(char* d, unsigned v) {
 }
 
 #if defined(__SSE2__)
-// Eight units, each plain ASCII or a character from 1000 to 9999, which is
+// `count` units, each plain ASCII or a character from 1000 to 9999, which is
 // written as a reference of four digits: eight bytes are stored for each and
 // the cursor moves by one or seven.
-inline char* PutAsciiOrFourDigitReferences(char* d, const char16_t* s) {
-    for (std::size_t k = 0; k < 8; ++k) {
+inline char* PutAsciiOrFourDigitReferences(char* d, const char16_t* s, std::size_t count = 8) {
+    for (std::size_t k = 0; k < count; ++k) {
         const unsigned c = s[k];
         const unsigned ref = c >= 1000 ? 1u : 0u;
         const unsigned d0 = c / 1000;
@@ -594,6 +594,22 @@ char* EncodeRaw(const char16_t* s, std::size_t n, TPackEncoding encoding,
                 d += 8;
                 i += 8;
                 continue;
+            }
+        }
+#endif
+#if defined(__SSE2__)
+        // The last units of a value, fewer than eight, the same way when
+        // they allow it (padded with plain letters for the test).
+        if (html && asciiRuns && n - i < 8) {
+            char16_t tail[8] = {u'a', u'a', u'a', u'a', u'a', u'a', u'a', u'a'};
+            std::memcpy(tail, s + i, (n - i) * sizeof(char16_t));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail));
+            const TUnitMasks m = MasksOf(v);
+            const __m128i four = _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(999)),
+                                               _mm_cmplt_epi16(v, _mm_set1_epi16(10000)));
+            if (((m.Ascii & ~m.Angle & ~m.Amp) | _mm_movemask_epi8(four)) == 0xFFFF) {
+                d = PutAsciiOrFourDigitReferences(d, tail, n - i);
+                break;
             }
         }
 #endif

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <sys/mman.h>
+
 namespace lx::detail {
 
 namespace {
@@ -21,12 +23,16 @@ inline std::uint64_t Load4(const char* p) {
 }
 
 // The hash of a name from its key and length; longer names also mix in
-// their middle bytes.
-std::uint64_t HashName(std::string_view s, std::uint64_t head, std::uint64_t tail) {
+// their middle bytes. The last steps spread every byte over the low bits the
+// table is indexed by: names that differ only in their last characters
+// ("btnOK2", "btnOK3") would otherwise crowd into neighbouring slots.
+inline std::uint64_t HashName(std::string_view s, std::uint64_t head, std::uint64_t tail) {
     std::uint64_t h = (head ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
     h ^= (tail + s.size()) * 0x94D049BB133111EBull;
     for (std::size_t i = 8; i + 16 <= s.size(); i += 8)
         h = (h ^ Load8(s.data() + i)) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    h *= 0xFF51AFD7ED558CCDull;
     return h ^ (h >> 29);
 }
 
@@ -42,25 +48,39 @@ TStore::~TStore() {
         ::operator delete(c);
 }
 
-void TStore::NewChunk(std::size_t atLeast) {
-    const std::size_t size = std::max(FNextChunk, Units8(atLeast));
+// A chunk of many megabytes is new memory for the system each time (the
+// allocator maps it afresh), and a page fault for every 4 KiB of it costs
+// more than filling it: such a chunk asks for huge pages, a hint the system
+// may ignore. Fewer pages also make walking a large tree cheaper.
+void* TStore::NewBlock(std::size_t size) {
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
     FChunks.reserve(FChunks.size() + 1);
-    char* c = static_cast<char*>(::operator new(size));
-    FChunks.push_back(c);
-    FCur = c;
-    FEnd = c + size;
+    void* p = ::operator new(size);
+    FChunks.push_back(p);
+    FReserved += size;
+    if (size >= 2 * kHuge) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(p);
+        const std::uintptr_t from = (begin + kHuge - 1) & ~(kHuge - 1);
+        const std::uintptr_t to = (begin + size) & ~(kHuge - 1);
+        if (to > from)
+            madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+    return p;
+}
+
+void TStore::NewChunk(std::size_t atLeast) {
+    const std::size_t size = std::max({FNextChunk, Units8(atLeast), FExpected});
+    FExpected = 0;
+    FCur = static_cast<char*>(NewBlock(size));
+    FEnd = FCur + size;
     if (FNextChunk < kMaxChunk)
         FNextChunk *= 2;
 }
 
 void* TStore::AllocateSlow(std::size_t bytes) {
     // A large block gets a chunk of its own; the current chunk's room stays.
-    if (bytes > kMaxChunk / 4) {
-        FChunks.reserve(FChunks.size() + 1);
-        void* p = ::operator new(bytes);
-        FChunks.push_back(p);
-        return p;
-    }
+    if (bytes > kMaxChunk / 4)
+        return NewBlock(bytes);
     NewChunk(bytes);
     void* p = FCur;
     FCur += bytes;
@@ -69,8 +89,8 @@ void* TStore::AllocateSlow(std::size_t bytes) {
 
 // Up to 3 bytes: the first, middle and last; up to 8: the first and last
 // four; up to 16: the first and last eight. With the length, equal keys are
-// equal names.
-TStore::TKey TStore::KeyOf(const char* p, std::size_t n) {
+// equal names. Inlined into the lookup, so that the key stays in registers.
+inline __attribute__((always_inline)) TStore::TKey TStore::KeyOf(const char* p, std::size_t n) {
     if (n >= 8)
         return {Load8(p), Load8(p + n - 8)};
     if (n >= 4)
@@ -105,7 +125,7 @@ const std::string* TStore::Intern(std::string_view name, std::uint32_t& id) {
             slot = TSlot{&FNames.back(), key, h32, id};
             const std::string* r = slot.Name;
             if (FNames.size() * 2 > FSlots.size())
-                Rehash();
+                Rehash(FSlots.size() * 2);
             return r;
         }
         if (slot.Hash == h32 && slot.Key.Head == key.Head && slot.Key.Tail == key.Tail &&
@@ -116,8 +136,8 @@ const std::string* TStore::Intern(std::string_view name, std::uint32_t& id) {
     }
 }
 
-void TStore::Rehash() {
-    std::vector<TSlot> old(FSlots.size() * 2, TSlot{nullptr, {0, 0}, 0, 0});
+void TStore::Rehash(std::size_t slots) {
+    std::vector<TSlot> old(slots, TSlot{nullptr, {0, 0}, 0, 0});
     old.swap(FSlots);
     const std::size_t mask = FSlots.size() - 1;
     for (const TSlot& s : old) {
@@ -128,6 +148,14 @@ void TStore::Rehash() {
             i = (i + 1) & mask;
         FSlots[i] = s;
     }
+}
+
+void TStore::ExpectNames(std::size_t names) {
+    std::size_t slots = FSlots.empty() ? 64 : FSlots.size();
+    while (slots < 2 * names && slots < (std::size_t{1} << 24))
+        slots *= 2;
+    if (slots > FSlots.size())
+        Rehash(slots);
 }
 
 bool TStore::AnyNameHolds(char c) const {

@@ -21,6 +21,11 @@ namespace lx::detail {
 inline constexpr std::uint8_t kInBlocks = 1; // the node lies in a store, not on the heap
 inline constexpr std::uint8_t kPackNode = 2; // the node is a TXMLTreeItem
 
+/// Rounds a block size up to the 8-byte unit.
+inline std::size_t Units8(std::size_t bytes) {
+    return (bytes + 7) & ~std::size_t{7};
+}
+
 /// The name of a node that has none.
 const std::string& EmptyName();
 
@@ -49,11 +54,14 @@ public:
     }
     void Use(std::size_t bytes) { FCur += bytes; }
 
-    /// Lets the next chunks grow at once to a size fit for about `bytes` more.
-    void Expect(std::size_t bytes) {
-        while (FNextChunk < kMaxChunk && FNextChunk * 4 < bytes)
-            FNextChunk *= 2;
-    }
+    /// The next chunk holds at least `bytes`: a reader that can tell how much
+    /// it will still add takes it in one block instead of many growing ones.
+    void Expect(std::size_t bytes) { FExpected = Units8(bytes); }
+    /// Bytes handed out from chunks so far (a chunk's unused tail counted
+    /// once the store moved on to the next).
+    std::size_t Used() const { return FReserved - Left(); }
+    /// Free room at the end of the current chunk.
+    std::size_t Left() const { return static_cast<std::size_t>(FEnd - FCur); }
 
     const std::string* Intern(std::string_view name) {
         std::uint32_t id;
@@ -62,6 +70,9 @@ public:
     /// Also gives the name's number: 0 for the empty name, else 1 + the order
     /// in which this store first kept it.
     const std::string* Intern(std::string_view name, std::uint32_t& id);
+    /// Makes room in the name table for about `names` names in all, so that
+    /// it does not grow step by step.
+    void ExpectNames(std::size_t names);
     /// One more than the highest number Intern has given.
     std::size_t NameCount() const { return FNames.size() + 1; }
     /// True when a name kept here holds `c` (names no node uses any more included).
@@ -86,13 +97,16 @@ private:
     };
     static TKey KeyOf(const char* p, std::size_t n);
     void* AllocateSlow(std::size_t bytes);
+    void* NewBlock(std::size_t size);
     void NewChunk(std::size_t atLeast);
-    void Rehash();
+    void Rehash(std::size_t slots);
 
     std::vector<void*> FChunks;
     char* FCur = nullptr;
     char* FEnd = nullptr;
     std::size_t FNextChunk = 4096;
+    std::size_t FExpected = 0; // the size Expect asked for the next chunk
+    std::size_t FReserved = 0; // bytes of every chunk
     std::deque<std::string> FNames;
     std::vector<TSlot> FSlots; // open addressing, a power of two long
 };
@@ -152,11 +166,6 @@ struct TRootInfo {
     void KeepStoresOf(const TRootInfo& other);
     bool AnyNameHolds(char c) const;
 };
-
-/// Rounds a block size up to the 8-byte unit.
-inline std::size_t Units8(std::size_t bytes) {
-    return (bytes + 7) & ~std::size_t{7};
-}
 
 /// The bytes of a text block of `n` units (count, then units).
 inline std::size_t TextBlockBytes(std::size_t n) {

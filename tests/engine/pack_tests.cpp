@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +60,49 @@ std::unique_ptr<TXMLTreeItem> Read(std::string_view bytes, TPackEncoding e = TPa
     t->Clear();
     t->OpenFromBytes(bytes, "");
     return t;
+}
+
+long long HeapInUse() {
+    const struct mallinfo2 mi = mallinfo2();
+    return static_cast<long long>(mi.uordblks + mi.hblkhd);
+}
+
+// Where a large pack keeps its SYSTEM items.
+enum class TSystemItems { First, Last, None };
+
+// A pack of about two megabytes in UTF8: forms of components with texts of
+// Latin, Cyrillic and the marks the format escapes, one text of 300,000
+// characters in the middle; with `longLater`, the items of the second half
+// hold texts of thousands of characters, unlike the first half's. SYSTEM
+// items first or last hold the LCID and ENCODING; None leaves them out.
+void FillLargePack(TXMLTreeItem& t, bool longLater, TSystemItems system) {
+    if (system == TSystemItems::First)
+        t.SetLCID(0x0419);
+    const std::u16string words[] = {u"Open", U("Открыть файл"), u"a < b & c", U("Ошибка: %s"),
+                                    u"Cancel >"};
+    auto text = [&words](std::size_t i, std::size_t length) {
+        std::u16string r;
+        for (std::size_t w = i; r.size() < length; ++w)
+            r += words[w % 5] + u" ";
+        r.resize(length);
+        return r;
+    };
+    constexpr std::size_t kForms = 400;
+    for (std::size_t f = 0; f < kForms; ++f) {
+        const std::string form = "fForm" + std::to_string(f) + "_";
+        const bool later = longLater && f >= kForms / 2;
+        for (std::size_t c = 0; c < (later ? 2 : 40); ++c) {
+            const std::string component =
+                form + "btn" + std::to_string(c % 25) + "x" + std::to_string(c) + "_";
+            Var(t, component + "Caption", text(f + c, later ? 4000 + c : 5 + (f * c) % 60));
+            if (c % 3 == 0)
+                Var(t, component + "Hint", text(f * c, 20));
+        }
+        if (f == kForms / 3)
+            Var(t, form + "Help", text(f, 300000));
+    }
+    if (system == TSystemItems::Last)
+        t.SetLCID(0x0419);
 }
 
 } // namespace
@@ -482,6 +527,74 @@ TEST(PackRead, AfterAParseErrorTheTreeKeepsWhatWasRead) {
     TXMLTreeItem f;
     EXPECT_THROW(f.OpenFromBytes("<a>1</a><a>2</a><b><c>3</c><c>4</c><d", "x.lng"), EXMLParseError);
     EXPECT_EQ(f.GetCount(), 0);
+}
+
+// Large packs: the reader sizes the rest of the tree from what it has read.
+// In every encoding, with the SYSTEM items first, last or missing, with a
+// first part like or unlike the rest, the pack comes back whole, the tree
+// takes about the memory of a copy made item by item (no block reserved far
+// beyond what the texts need, none left behind half used), reading into a
+// tree that holds items keeps them, and a file cut short is refused.
+TEST(PackRead, LargePacksReadWholeInTheMemoryTheyNeed) {
+    struct TCase {
+        bool LongLater;
+        TSystemItems System;
+        const char* Shape;
+    };
+    const TCase cases[] = {{false, TSystemItems::First, "even, SYSTEM first"},
+                           {false, TSystemItems::Last, "even, SYSTEM last"},
+                           {false, TSystemItems::None, "even, no SYSTEM"},
+                           {true, TSystemItems::First, "long texts later, SYSTEM first"},
+                           {true, TSystemItems::Last, "long texts later, SYSTEM last"}};
+    for (const TCase& c : cases) {
+        TXMLTreeItem source;
+        FillLargePack(source, c.LongLater, c.System);
+        const auto encodings =
+            c.System == TSystemItems::None
+                ? std::vector<TPackEncoding>{TPackEncoding::ANSI}
+                : std::vector<TPackEncoding>{TPackEncoding::UTF8, TPackEncoding::HTML,
+                                             TPackEncoding::ANSI};
+        for (TPackEncoding e : encodings) {
+            source.SetEncoding(e);
+            const std::string bytes = source.SaveToBytes();
+            const std::string shape = std::string(EncodingName(e)) + ", " + c.Shape;
+            ASSERT_GT(bytes.size(), std::size_t{1} << 20) << shape;
+
+            const long long before = HeapInUse();
+            auto read = std::make_unique<TXMLTreeItem>();
+            read->OpenFromBytes(bytes, "");
+            const long long readBytes = HeapInUse() - before;
+            // (A pack without SYSTEM items gains the ENCODING item.)
+            const std::string expected =
+                c.System == TSystemItems::None
+                    ? bytes + "<SYSTEM>\r  <ENCODING>ANSI</ENCODING>\r</SYSTEM>\r"
+                    : bytes;
+            EXPECT_TRUE(read->SaveToBytes() == expected) << shape;
+            EXPECT_EQ(read->GetEncoding(), e) << shape;
+
+            const long long beforeCopy = HeapInUse();
+            auto copy = std::make_unique<TXMLTreeItem>();
+            copy->Assign(read.get());
+            const long long copyBytes = HeapInUse() - beforeCopy;
+            // The reader sizes its blocks by an estimate: a quarter more at most.
+            EXPECT_LE(readBytes, copyBytes + copyBytes / 4) << shape;
+
+            TXMLTreeItem merged;
+            Var(merged, "zzz_keep", u"kept");
+            merged.OpenFromBytes(bytes, "");
+            EXPECT_EQ(merged.GetItemValue_("zzz_keep"), u"kept") << shape;
+            EXPECT_EQ(merged.GetItemsCount(true), read->GetItemsCount(true) + 2) << shape;
+            EXPECT_TRUE(merged.GetItemValue_("fForm133_Help") ==
+                        read->GetItemValue_("fForm133_Help"))
+                << shape;
+
+            TXMLTreeItem cut;
+            EXPECT_THROW(cut.OpenFromBytes(bytes.substr(0, bytes.size() * 3 / 4), ""),
+                         EXMLParseError)
+                << shape;
+            EXPECT_EQ(cut.GetCount(), 0) << shape;
+        }
+    }
 }
 
 TEST(PackRead, ReadingIntoATreeMergesByName) {
