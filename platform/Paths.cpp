@@ -45,18 +45,25 @@ std::string HomeDir() {
 
 } // namespace
 
+// The running program's file stays the same while it runs: its folder is
+// read once (a language switch resolves the pack folder several times).
 std::string ExeDir() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return "./";
-    std::string exe(buf, static_cast<std::size_t>(n));
-    const auto slash = exe.find_last_of('/');
-    return slash == std::string::npos ? "./" : exe.substr(0, slash + 1);
+    static const std::string dir = [] {
+        char buf[PATH_MAX];
+        const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n <= 0)
+            return std::string("./");
+        std::string exe(buf, static_cast<std::size_t>(n));
+        const auto slash = exe.find_last_of('/');
+        return slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
+    }();
+    return dir;
 }
 
 std::string AppDir() {
-    return AppDirFromEnvironment().value_or(ExeDir());
+    if (auto dir = AppDirFromEnvironment())
+        return *std::move(dir);
+    return ExeDir();
 }
 
 std::string UserDataDir() {

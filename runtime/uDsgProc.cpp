@@ -36,12 +36,16 @@ const std::string& XMLAppResHeader() {
 }
 
 std::string RunningModuleFileName() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string exe =
-        n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string("program");
-    const auto slash = exe.find_last_of('/');
-    return platform::AppDir() + (slash == std::string::npos ? exe : exe.substr(slash + 1));
+    // The running program's name does not change while it runs.
+    static const std::string name = [] {
+        char buf[PATH_MAX];
+        const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        std::string exe =
+            n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string("program");
+        const auto slash = exe.find_last_of('/');
+        return slash == std::string::npos ? exe : exe.substr(slash + 1);
+    }();
+    return platform::AppDir() + name;
 }
 
 TDesignServices RunTimeDesignServices() {

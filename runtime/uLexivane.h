@@ -108,6 +108,19 @@ public:
     std::shared_ptr<const TPackIndex> PackIndexOf(const TXMLTreeItem* tree,
                                                   std::uint64_t* generation = nullptr);
     void ApplyPackToAll(const std::string& fileName, bool forced);
+    /// While one lives, each pack file name is looked up on disk once and a
+    /// cached pack's file time is checked once (a switch of language reads
+    /// the same file's state for the check, the apply and its events).
+    class TLookupPass {
+    public:
+        explicit TLookupPass(TXMLAppServer& server);
+        ~TLookupPass();
+        TLookupPass(const TLookupPass&) = delete;
+        TLookupPass& operator=(const TLookupPass&) = delete;
+
+    private:
+        TXMLAppServer& FServer;
+    };
     void UpdatePreviewedForms(bool forced);
 
     bool ReadDataFromResource(TXMLAppData& data);
@@ -519,6 +532,17 @@ private:
     std::vector<std::string> FPacks;
     std::string FCurrentPackName;
     QObject* FLanguages;
+    // The folder FPacks was listed from, its modification time then, and
+    // when it was listed: a switch lists the folder again only when it
+    // changed since (or changed so shortly before the listing that a later
+    // change could carry the same time).
+    struct TListing {
+        bool Valid = false;
+        std::string Folder;
+        std::int64_t FolderTime = 0;
+        std::int64_t ListedAt = 0;
+    } FListing;
+    void RefreshPacksIfChanged();
 };
 
 /// The application component with its languages menu and events.

@@ -92,9 +92,33 @@ std::string TXMLApp::GetCompletePackFolder() const {
 
 void TXMLApp::RefreshPacks() {
     FPacks.clear();
+    FListing = {};
     if (FPackFolder.empty())
         return;
-    FPacks = platform::ListFilesWithExtension(GetCompletePackFolder(), ".lng");
+    const std::string folder = GetCompletePackFolder();
+    // The folder's time is taken before it is listed: a pack added while it
+    // is listed leaves a newer time, and the next switch lists it again.
+    const auto folderTime = platform::GetFileTime(folder);
+    const platform::TFileTime listedAt = platform::Now();
+    FPacks = platform::ListFilesWithExtension(folder, ".lng");
+    if (folderTime)
+        FListing = {true, folder, *folderTime, listedAt};
+}
+
+// Adding, removing or renaming a file in a folder changes the folder's time.
+// A file system's clock ticks coarsely (a few milliseconds, seconds on some),
+// so a listing made within the same tick as the folder's last change is not
+// trusted: the folder is listed again until it has been still for a while.
+void TXMLApp::RefreshPacksIfChanged() {
+    constexpr platform::TFileTime kStill = 2'000'000'000; // ns
+    if (FListing.Valid && !FPackFolder.empty()) {
+        const std::string folder = GetCompletePackFolder();
+        const auto folderTime = platform::GetFileTime(folder);
+        if (folderTime && folder == FListing.Folder && *folderTime == FListing.FolderTime &&
+            *folderTime <= FListing.ListedAt - kStill)
+            return;
+    }
+    RefreshPacks();
 }
 
 std::string TXMLApp::GetPack(int index) const {
@@ -130,7 +154,10 @@ bool TXMLApp::SetCurrentPack(const std::string& value) {
         FCurrentPackName = name;
         return false;
     }
-    RefreshPacks();
+    // The pack file's state is read once for the check, the apply and the
+    // events that follow.
+    const TXMLAppServer::TLookupPass pass(XMLAppServer());
+    RefreshPacksIfChanged();
     std::string spelling;
     for (const auto& p : FPacks)
         if (platform::SameTextAscii(p, name))
@@ -290,6 +317,22 @@ bool TXMLIDEApp::SetCurrentPack(const std::string& value) {
 
 namespace {
 
+// The English name of a language without its region, trimmed; made once per
+// locale identifier (the ICU lookup costs more than a whole switch's own work).
+const std::string& LanguageNameOfLCID(unsigned lcid) {
+    static std::map<unsigned, std::string> names;
+    auto it = names.find(lcid);
+    if (it == names.end()) {
+        std::string name =
+            ReplaceBetween("(", ")", "", platform::EnglishDisplayNameOfLCID(lcid), true);
+        const auto b = name.find_first_not_of(' ');
+        name = b == std::string::npos ? std::string()
+                                      : name.substr(b, name.find_last_not_of(' ') - b + 1);
+        it = names.emplace(lcid, std::move(name)).first;
+    }
+    return it->second;
+}
+
 // The locale identifier of the current pack and its language's name.
 void CurrentLanguage(const std::string& path, unsigned& lcid, std::string& name) {
     lcid = 0;
@@ -300,12 +343,8 @@ void CurrentLanguage(const std::string& path, unsigned& lcid, std::string& name)
         lcid = 0;
     }
     name.clear();
-    if (lcid) {
-        name = ReplaceBetween("(", ")", "", platform::EnglishDisplayNameOfLCID(lcid), true);
-        const auto b = name.find_first_not_of(' ');
-        name = b == std::string::npos ? std::string()
-                                      : name.substr(b, name.find_last_not_of(' ') - b + 1);
-    }
+    if (lcid)
+        name = LanguageNameOfLCID(lcid);
 }
 
 } // namespace
@@ -331,18 +370,39 @@ struct TQtTranslation {
 };
 std::map<std::string, TQtTranslation> gQtTranslations;
 
+// A pack's locale as Qt knows it, found once per locale identifier.
+struct TPackLocale {
+    std::string Name; // empty: ICU knows no locale of that identifier
+    Qt::LayoutDirection Direction = Qt::LeftToRight;
+};
+const TPackLocale& PackLocaleOf(unsigned lcid) {
+    static std::map<unsigned, TPackLocale> locales;
+    auto it = locales.find(lcid);
+    if (it == locales.end()) {
+        TPackLocale l;
+        l.Name = platform::LocaleNameOfLCID(lcid);
+        if (!l.Name.empty())
+            l.Direction = QLocale(QString::fromStdString(l.Name)).textDirection();
+        it = locales.emplace(lcid, std::move(l)).first;
+    }
+    return it->second;
+}
+
 // The program follows the pack's locale.
 // Qt's own texts (standard buttons, its dialogs) in the language of the pack:
 // the translations Qt ships for that locale replace those of the previous
 // pack. A language Qt has none for (English) gets Qt's own texts back.
 void FollowLocaleOfPack(unsigned lcid) {
     QCoreApplication* app = QCoreApplication::instance();
-    const std::string localeName = platform::LocaleNameOfLCID(lcid);
-    if (!app || !lcid || localeName.empty())
+    if (!app || !lcid)
         return;
-    const QLocale locale(QString::fromStdString(localeName));
+    const TPackLocale& packLocale = PackLocaleOf(lcid);
+    const std::string& localeName = packLocale.Name;
+    if (localeName.empty())
+        return;
     TQtTranslation& known = gQtTranslations[localeName];
     if (!known.Missing && !known.Translator) {
+        const QLocale locale(QString::fromStdString(localeName));
         auto* translator = new QTranslator(app);
         if (translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -363,8 +423,8 @@ void FollowLocaleOfPack(unsigned lcid) {
     // Arabic, Hebrew, Persian: the whole program's layout turns around, and
     // back with a language written left to right.
     if (qobject_cast<QGuiApplication*>(app) &&
-        QGuiApplication::layoutDirection() != locale.textDirection())
-        QGuiApplication::setLayoutDirection(locale.textDirection());
+        QGuiApplication::layoutDirection() != packLocale.Direction)
+        QGuiApplication::setLayoutDirection(packLocale.Direction);
 }
 
 } // namespace

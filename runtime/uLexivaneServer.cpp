@@ -195,19 +195,19 @@ std::shared_ptr<const TPackIndex> TXMLAppServer::PackIndexOf(const TXMLTreeItem*
     return nullptr;
 }
 
+TXMLAppServer::TLookupPass::TLookupPass(TXMLAppServer& server) : FServer(server) {
+    ++FServer.FPassDepth;
+}
+
+TXMLAppServer::TLookupPass::~TLookupPass() {
+    if (--FServer.FPassDepth == 0) {
+        FServer.FPassKeys.clear();
+        FServer.FPassChecked.clear();
+    }
+}
+
 void TXMLAppServer::ApplyPackToAll(const std::string& fileName, bool forced) {
-    struct TPass {
-        explicit TPass(TXMLAppServer& s) : Server(s) { ++Server.FPassDepth; }
-        ~TPass() {
-            if (--Server.FPassDepth == 0) {
-                Server.FPassKeys.clear();
-                Server.FPassChecked.clear();
-            }
-        }
-        TPass(const TPass&) = delete;
-        TPass& operator=(const TPass&) = delete;
-        TXMLAppServer& Server;
-    } pass(*this);
+    const TLookupPass pass(*this);
     // A component may go away while another applies its pack.
     const std::vector<TXMLBaseClass*> snapshot = FComponents;
     for (TXMLBaseClass* c : snapshot) {

@@ -501,6 +501,58 @@ TEST_F(Lexivane, LanguageMenuSwitchesEveryOpenForm) {
     app->BuildLanguagesMenu();
 }
 
+// A switch lists the pack folder again only when the folder changed, yet a
+// pack added, removed or rewritten while the program runs is used at the next
+// switch: also when the folder changed within the same tick of its clock as
+// the listing before (its time then stays the same).
+TEST_F(Lexivane, SwitchSeesPacksAddedRemovedOrRewritten) {
+    const std::string folder = Dir.Path() + "/lang";
+    WritePack(Lang("EN.lng"), 1033, {{"fMain_btnOK_text", "OK"}});
+    WritePack(Lang("rus.lng"), 1049, {{"fMain_btnOK_text", "Готово"}});
+    const platform::TFileTime hourAgo = platform::Now() - 3600'000'000'000LL;
+    platform::SetFileTime(folder, hourAgo); // a folder long left alone
+    TForm main;
+    auto* app = new TLXApp(main.Window.get());
+    app->SetPackFolder("\\lang\\");
+    app->SetCurrentPack("EN");
+    main.Window->show();
+    ASSERT_EQ(main.Ok->text(), "OK");
+    EXPECT_TRUE(app->SetCurrentPack("rus")); // listed anew, trusted from now on
+    EXPECT_TRUE(app->SetCurrentPack("EN"));
+
+    WritePack(Lang("de.lng"), 1031, {{"fMain_btnOK_text", "Fertig"}});
+    EXPECT_TRUE(app->SetCurrentPack("DE"));
+    EXPECT_EQ(app->GetCurrentPack(), "de.lng");
+    EXPECT_EQ(main.Ok->text(), "Fertig");
+    EXPECT_EQ(app->Packs(), (std::vector<std::string>{"EN.lng", "de.lng", "rus.lng"}));
+
+    platform::SetFileTime(folder, hourAgo);
+    EXPECT_TRUE(app->SetCurrentPack("EN"));
+    std::filesystem::remove(Lang("de.lng"));
+    EXPECT_TRUE(app->SetCurrentPack("DE")); // gone: the first pack
+    EXPECT_EQ(app->GetCurrentPack(), "EN.lng");
+    EXPECT_EQ(app->GetPacksCount(), 2);
+
+    // Listed while the folder's time is recent, then changed with its time
+    // kept: the listing is not trusted, so the new pack is found.
+    const platform::TFileTime recent = platform::Now();
+    platform::SetFileTime(folder, recent);
+    EXPECT_TRUE(app->SetCurrentPack("rus"));
+    WritePack(Lang("fr.lng"), 1036, {{"fMain_btnOK_text", "Valider"}});
+    platform::SetFileTime(folder, recent);
+    EXPECT_TRUE(app->SetCurrentPack("FR"));
+    EXPECT_EQ(main.Ok->text(), "Valider");
+
+    // A pack rewritten in place (the folder's time unchanged) is read again.
+    platform::SetFileTime(folder, hourAgo);
+    EXPECT_TRUE(app->SetCurrentPack("EN"));
+    WritePack(Lang("rus.lng"), 1049, {{"fMain_btnOK_text", "Принять"}});
+    platform::SetFileTime(Lang("rus.lng"), platform::Now() + 1'000'000'000);
+    platform::SetFileTime(folder, hourAgo);
+    EXPECT_TRUE(app->SetCurrentPack("rus"));
+    EXPECT_EQ(main.Ok->text(), Q("Принять"));
+}
+
 // A pack that cannot be read is refused from the languages menu: the previous
 // language stays checked and current, and the message names the file and the
 // byte where reading stopped. Without a pack folder the menu says so.
