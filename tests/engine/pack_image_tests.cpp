@@ -391,6 +391,12 @@ TEST_F(PackImage, EditsOnLazySubtreesMatchEditsOnParsedTrees) {
              delete g;
          }},
         {"clear item", [&](TXMLTreeItem& t) { top(t, "G")->Clear(); }},
+        // On the root itself, whose items may not be made yet either.
+        {"encoding", [&](TXMLTreeItem& t) { t.SetEncoding(TPackEncoding::HTML); }},
+        {"separator", [&](TXMLTreeItem& t) { t.SetTreeSeparator('.'); }},
+        {"clear all", [&](TXMLTreeItem& t) { t.Clear(); }},
+        {"read again", [&](TXMLTreeItem& t) { t.OpenFromFile(f); }},
+        {"find by path", [&](TXMLTreeItem& t) { EXPECT_NE(t.FindRelative("G_y_z"), nullptr); }},
         {"unmodified", [&](TXMLTreeItem& t) { t.SetTreeModified(false); }},
         {"all modified", [&](TXMLTreeItem& t) { t.SetTreeModified(true); }},
         {"expand", [&](TXMLTreeItem& t) { t.ExpandCompoundNames(); }},
