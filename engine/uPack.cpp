@@ -314,7 +314,8 @@ void TXMLTreeItem::SetKeepSystemItems(bool keep) {
 // children keeps the flag they will get.
 bool TXMLTreeItem::IsModified() const {
     const TTree* root = GetRoot();
-    if (root->GetModified())
+    if (root->GetModified() ||
+        (detail::TPackImageAccess::Flags(const_cast<TTree*>(root)) & detail::kLazyModified) != 0)
         return true;
     bool modified = false;
     ForEachBuilt(root, [&modified](TTree* n) {

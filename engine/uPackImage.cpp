@@ -77,9 +77,9 @@ public:
         return Base + Head().TextsAt + std::uint64_t{r.Text} * 2;
     }
 
-    // The header, every section inside the file, and the top-level records:
-    // their descendants' ranges follow each other and fill the nodes. The
-    // records of a subtree are checked when it is built (ValidSubtree).
+    // The header and every section inside the file. The top-level records
+    // are checked when the root's children are built (ValidTop), the records
+    // of a subtree when it is built (ValidSubtree).
     bool Valid(const struct stat& source) const {
         if (Size < sizeof(THeader))
             return false;
@@ -103,6 +103,13 @@ public:
             !inside(h.NameBytesAt, h.NameBytes) || h.TextUnits > Size ||
             !inside(h.TextsAt, h.TextUnits * 2))
             return false;
+        return Rec(0).First == 1;
+    }
+
+    // The top-level records: their descendants' ranges follow each other and
+    // fill the nodes. Checked when the root's children are built.
+    bool ValidTop() const {
+        const THeader& h = Head();
         const TRec& root = Rec(0);
         if (root.First != 1 || std::uint64_t{root.First} + root.Count > h.NodeCount)
             return false;
@@ -180,20 +187,37 @@ void ClearLazy(TTree* node) {
 
 } // namespace
 
-// A damaged subtree in an image that passed the checks at load: the item's
-// part of the pack is taken from the file itself, read as a fresh load
-// would, at the item's place among the top-level items.
+// A damaged part of an image that passed the checks at load: the part is
+// taken from the file itself, read as a fresh load would. `top` is the
+// record of a top-level item (its subtree is taken from the item at the
+// same place), or 0 for the root (every item is taken).
+// The image holds wrong records: it is removed so that the next load parses
+// the pack and writes a sound one. Only the very file this tree mapped goes
+// (another program may have replaced it since).
+void TLazyImage::Discard() const {
+    const std::string path = PackImagePath(FileName);
+    struct stat st {};
+    if (!path.empty() && stat(path.c_str(), &st) == 0 &&
+        static_cast<std::uint64_t>(st.st_dev) == ImageDevice &&
+        static_cast<std::uint64_t>(st.st_ino) == ImageInode)
+        unlink(path.c_str());
+}
+
 void TLazyImage::BuildFromFile(TTree* node, std::uint32_t top, bool modified) {
+    Discard();
     TXMLTreeItem fresh;
     try {
         fresh.OpenFromFile(FileName);
     } catch (const std::exception&) {
-        return; // the pack itself is malformed by now: its item stays empty
+        return; // the pack itself is malformed by now: the node stays empty
     }
-    const std::uint32_t index = top - Image->Rec(0).First;
-    if (index >= static_cast<std::uint32_t>(fresh.GetCount()))
-        return;
-    const TTree* source = fresh.GetItem_(static_cast<int>(index));
+    const TTree* source = &fresh;
+    if (top != 0) {
+        const std::uint32_t index = top - Image->Rec(0).First;
+        if (index >= static_cast<std::uint32_t>(fresh.GetCount()))
+            return;
+        source = fresh.GetItem_(static_cast<int>(index));
+    }
     TRootInfo& mem = TNodeAccess::TreeInfo(node);
     struct TPair {
         TTree* Dst;
@@ -219,25 +243,50 @@ void TLazyImage::BuildFromFile(TTree* node, std::uint32_t top, bool modified) {
     }
 }
 
+// The root's children: the top-level items, each waiting for its own.
+void TLazyImage::BuildTop(TTree* root, bool modified) {
+    const TPackImage& image = *Image;
+    if (!image.ValidTop()) {
+        BuildFromFile(root, 0, modified);
+        return;
+    }
+    TRootInfo& mem = TNodeAccess::TreeInfo(root);
+    const TRec& r = image.Rec(0);
+    std::vector<TTree*> kids;
+    kids.reserve(r.Count);
+    for (std::uint32_t k = r.First; k < r.First + r.Count; ++k) {
+        TXMLTreeItem* n = MakeNode(image, *this, mem, root, k, modified);
+        if (image.Rec(k).Count) {
+            TPackImageAccess::Flags(n) |= modified ? kLazy | kLazyModified : kLazy;
+            Waiting.emplace(n, k);
+        }
+        kids.push_back(n);
+    }
+    TNodeAccess::SetItems(mem, root, kids.data(), kids.size());
+}
+
 void TLazyImage::Build(TTree* node) {
     const std::lock_guard<std::mutex> guard(Lock);
     const std::uint8_t flags = TPackImageAccess::Flags(node);
     if (!(flags & kLazy))
         return; // another thread was first
+    const bool modified = (flags & kLazyModified) != 0;
+    if (node == Root && Image) {
+        Root = nullptr;
+        Names.assign(Image->Head().NameCount, nullptr);
+        BuildTop(node, modified);
+    }
     const auto it = Waiting.find(node);
     if (it != Waiting.end() && Image) {
         const std::uint32_t top = it->second;
         Waiting.erase(it);
         const TPackImage& image = *Image;
         TRootInfo& mem = TNodeAccess::TreeInfo(node);
-        const bool modified = (flags & kLazyModified) != 0;
         if (!image.ValidSubtree(top)) {
             BuildFromFile(node, top, modified);
             ClearLazy(node);
             return;
         }
-        if (Names.empty())
-            Names.assign(image.Head().NameCount, nullptr);
         struct TJob {
             TTree* Node;
             std::uint32_t Rec;
@@ -259,7 +308,7 @@ void TLazyImage::Build(TTree* node) {
         }
     }
     ClearLazy(node);
-    if (Waiting.empty()) {
+    if (Waiting.empty() && !Root) {
         // Nothing needs the file any more.
         Image.reset();
         Names.clear();
@@ -336,33 +385,29 @@ bool LoadImage(TXMLTreeItem& tree, const std::string& fileName, const std::strin
     if (!image->Valid(source))
         return false;
 
+    // The root's children wait in the image like any subtree: the load does
+    // no work that grows with the pack.
     const detail::THeader& h = image->Head();
-    auto lazy = std::make_unique<TLazyImage>();
-    lazy->FileName = fileName;
-    lazy->Names.assign(h.NameCount, nullptr);
-    detail::TRootInfo& mem = TNodeAccess::TreeInfo(&tree);
-    const detail::TRec& root = image->Rec(0);
-    std::vector<TTree*> kids;
-    kids.reserve(root.Count);
-    for (std::uint32_t k = root.First; k < root.First + root.Count; ++k) {
-        TXMLTreeItem* n = detail::MakeNode(*image, *lazy, mem, &tree, k, false);
-        if (image->Rec(k).Count) {
-            TPackImageAccess::Flags(n) |= detail::kLazy;
-            lazy->Waiting.emplace(n, k);
-        }
-        kids.push_back(n);
-    }
-    TNodeAccess::SetItems(mem, &tree, kids.data(), kids.size());
-    const bool waiting = !lazy->Waiting.empty();
-    if (waiting)
+    const bool waiting = image->Rec(0).Count != 0;
+    if (!waiting && h.NodeCount != 1)
+        return false;
+    std::unique_ptr<TLazyImage> lazy;
+    if (waiting) {
+        lazy = std::make_unique<TLazyImage>();
+        lazy->FileName = fileName;
+        lazy->Root = &tree;
+        lazy->ImageDevice = static_cast<std::uint64_t>(st.st_dev);
+        lazy->ImageInode = static_cast<std::uint64_t>(st.st_ino);
         lazy->Image = std::move(image);
+        TPackImageAccess::Flags(&tree) |= detail::kLazy;
+    }
     TPackImageAccess::SetLoaded(tree, fileName,
                                 {static_cast<TPackEncoding>(h.Encoding), detail::TimeNs(source),
                                  static_cast<std::size_t>(source.st_size),
                                  h.IgnoredTail == UINT64_MAX
                                      ? TXMLTreeItem::npos
                                      : static_cast<std::size_t>(h.IgnoredTail)},
-                                waiting ? std::move(lazy) : nullptr);
+                                std::move(lazy));
     return true;
 }
 

@@ -36,8 +36,8 @@ namespace lx {
 /// file is parsed and the image written for the next time (a cache that
 /// cannot be written is skipped). Only an empty tree that keeps its system
 /// items and uses the separator '_' takes the image; any other tree is read
-/// by OpenFromFile. The top-level items come at once, their subtrees are built
-/// on first access. `fromImage` (optional) tells which way it went.
+/// by OpenFromFile. The root's items and their subtrees are built on first
+/// access. `fromImage` (optional) tells which way it went.
 bool OpenPackCached(TXMLTreeItem& tree, const std::string& fileName, bool* fromImage = nullptr);
 
 /// The folder of the compiled images; empty when there is no cache folder.
@@ -113,11 +113,16 @@ struct TLazyImage {
     // Node -> its record. A deleted node's entry stays (nothing tells the
     // image): entries are only looked up for live nodes marked kLazy.
     std::unordered_map<const TTree*, std::uint32_t> Waiting;
+    // The root while its top-level items wait (cleared once they are made).
+    const TTree* Root = nullptr;
+    std::uint64_t ImageDevice = 0, ImageInode = 0; // the image file mapped
     std::string FileName;                  // the pack, read again should the image prove damaged
     std::vector<const std::string*> Names; // by name number, once kept
 
     /// Builds the children of `node` (marked kLazy) from its record.
     void Build(TTree* node);
+    void BuildTop(TTree* root, bool modified);
+    void Discard() const;
     void BuildFromFile(TTree* node, std::uint32_t top, bool modified);
     /// Builds every waiting node of the tree of `root`.
     void BuildAll(TTree* root);

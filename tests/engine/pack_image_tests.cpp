@@ -293,14 +293,6 @@ TEST_F(PackImage, DamagedImagesAreRebuilt) {
         {"names out of the file", withHeader([](THeader& h) { h.NameBytes += 4096; })},
         {"other code page", withHeader([](THeader& h) { h.CodePage = 1252; })},
         {"children out of range", withRecord(0, [](detail::TRec& r) { r.First = 0xFFFFFFF0u; })},
-        {"child list beyond the nodes", withRecord(0, [](detail::TRec& r) { r.Count += 100; })},
-        {"a child its own parent", withRecord(1, [](detail::TRec& r) { r.First = 1; })},
-        {"name number out of range", withRecord(2, [](detail::TRec& r) { r.Name = 0x7FFFFFFF; })},
-        {"text out of range", withRecord(4,
-                                         [](detail::TRec& r) {
-                                             r.Text = 0xFFFFFF00u;
-                                             r.TextLen = 0x200;
-                                         })},
     };
     for (const auto& [what, bytes] : damages) {
         SCOPED_TRACE(what);
@@ -313,9 +305,19 @@ TEST_F(PackImage, DamagedImagesAreRebuilt) {
         EXPECT_EQ(ReadAll(image), good); // rebuilt
     }
 
-    // Damage below the top-level items shows when a subtree is built: that
-    // item's part comes from the pack file.
+    // Damage in the top-level records shows when the root's items are first
+    // asked for, damage below them when a subtree is built: that part comes
+    // from the pack file, and the damaged image goes so that the next load
+    // writes a sound one.
     const std::vector<std::pair<const char*, std::string>> deeper = {
+        {"child list beyond the nodes", withRecord(0, [](detail::TRec& r) { r.Count += 100; })},
+        {"a child its own parent", withRecord(1, [](detail::TRec& r) { r.First = 1; })},
+        {"name number out of range", withRecord(2, [](detail::TRec& r) { r.Name = 0x7FFFFFFF; })},
+        {"text out of range", withRecord(4,
+                                         [](detail::TRec& r) {
+                                             r.Text = 0xFFFFFF00u;
+                                             r.TextLen = 0x200;
+                                         })},
         {"child list beyond its item", withRecord(6, [](detail::TRec& r) { r.Count += 50; })},
         {"child list at the wrong place", withRecord(7, [](detail::TRec& r) { r.First = 5; })},
         {"name out of range", withRecord(7, [](detail::TRec& r) { r.Name = 0x7FFFFFFF; })},
@@ -329,6 +331,12 @@ TEST_F(PackImage, DamagedImagesAreRebuilt) {
         OpenPackCached(tree, f, &fromImage);
         EXPECT_TRUE(fromImage);
         EXPECT_EQ(Dump(tree), parsed);
+        EXPECT_FALSE(std::filesystem::exists(image));
+        TXMLTreeItem again;
+        OpenPackCached(again, f, &fromImage);
+        EXPECT_FALSE(fromImage);
+        EXPECT_EQ(Dump(again), parsed);
+        EXPECT_EQ(ReadAll(image), good); // rebuilt
     }
 }
 
@@ -383,6 +391,12 @@ TEST_F(PackImage, EditsOnLazySubtreesMatchEditsOnParsedTrees) {
              delete g;
          }},
         {"clear item", [&](TXMLTreeItem& t) { top(t, "G")->Clear(); }},
+        // On the root itself, whose items may not be made yet either.
+        {"encoding", [&](TXMLTreeItem& t) { t.SetEncoding(TPackEncoding::HTML); }},
+        {"separator", [&](TXMLTreeItem& t) { t.SetTreeSeparator('.'); }},
+        {"clear all", [&](TXMLTreeItem& t) { t.Clear(); }},
+        {"read again", [&](TXMLTreeItem& t) { t.OpenFromFile(f); }},
+        {"find by path", [&](TXMLTreeItem& t) { EXPECT_NE(t.FindRelative("G_y_z"), nullptr); }},
         {"unmodified", [&](TXMLTreeItem& t) { t.SetTreeModified(false); }},
         {"all modified", [&](TXMLTreeItem& t) { t.SetTreeModified(true); }},
         {"expand", [&](TXMLTreeItem& t) { t.ExpandCompoundNames(); }},
