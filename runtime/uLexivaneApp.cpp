@@ -194,6 +194,25 @@ bool TXMLApp::SetCurrentPack(const std::string& value) {
     return true;
 }
 
+namespace {
+
+// The English name of a language without its region, trimmed; made once per
+// locale identifier (the ICU lookup costs more than a whole switch's own work).
+const std::string& TrimmedLanguageName(unsigned lcid) {
+    static std::map<unsigned, std::string> names;
+    auto it = names.find(lcid);
+    if (it == names.end()) {
+        std::string name =
+            ReplaceBetween("(", ")", "", platform::EnglishDisplayNameOfLCID(lcid), true);
+        const auto b = name.find_first_not_of(' ');
+        name = b == std::string::npos ? std::string()
+                                      : name.substr(b, name.find_last_not_of(' ') - b + 1);
+        it = names.emplace(lcid, std::move(name)).first;
+    }
+    return it->second;
+}
+} // namespace
+
 std::string TXMLApp::PackDisplayName(const std::string& fileName) {
     if (!platform::FileExists(fileName))
         return {};
@@ -201,12 +220,8 @@ std::string TXMLApp::PackDisplayName(const std::string& fileName) {
     try {
         TXMLTreeItem tree;
         OpenPackCached(tree, fileName); // only the SYSTEM part is built
-        if (const unsigned lcid = tree.GetLCID()) {
-            name = ReplaceBetween("(", ")", "", platform::EnglishDisplayNameOfLCID(lcid), true);
-            const auto b = name.find_first_not_of(' ');
-            name = b == std::string::npos ? std::string()
-                                          : name.substr(b, name.find_last_not_of(' ') - b + 1);
-        }
+        if (const unsigned lcid = tree.GetLCID())
+            name = TrimmedLanguageName(lcid);
     } catch (const std::exception&) {
         name.clear(); // a malformed pack is listed under its file name
     }
@@ -317,22 +332,6 @@ bool TXMLIDEApp::SetCurrentPack(const std::string& value) {
 
 namespace {
 
-// The English name of a language without its region, trimmed; made once per
-// locale identifier (the ICU lookup costs more than a whole switch's own work).
-const std::string& LanguageNameOfLCID(unsigned lcid) {
-    static std::map<unsigned, std::string> names;
-    auto it = names.find(lcid);
-    if (it == names.end()) {
-        std::string name =
-            ReplaceBetween("(", ")", "", platform::EnglishDisplayNameOfLCID(lcid), true);
-        const auto b = name.find_first_not_of(' ');
-        name = b == std::string::npos ? std::string()
-                                      : name.substr(b, name.find_last_not_of(' ') - b + 1);
-        it = names.emplace(lcid, std::move(name)).first;
-    }
-    return it->second;
-}
-
 // The locale identifier of the current pack and its language's name.
 void CurrentLanguage(const std::string& path, unsigned& lcid, std::string& name) {
     lcid = 0;
@@ -344,7 +343,7 @@ void CurrentLanguage(const std::string& path, unsigned& lcid, std::string& name)
     }
     name.clear();
     if (lcid)
-        name = LanguageNameOfLCID(lcid);
+        name = TrimmedLanguageName(lcid);
 }
 
 } // namespace
