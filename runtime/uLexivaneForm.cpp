@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QThread>
 #include <QToolBar>
@@ -170,7 +172,72 @@ QObject* TXMLForm::FormOwner() const {
     return host::ComponentOwner(this);
 }
 
+namespace {
+
+// Setting a tab's text lays the whole tab bar out again when the bar is on
+// screen (every tab's size and elided text) and then the tab widget around
+// it, so a tab widget of N tabs would be laid out N times per apply. A pack
+// lists the tab texts of one tab widget one after another: those are set on
+// the bar while it does not count as shown, and when the run ends the last
+// text is set again through the tab widget, with the bar shown: the bar and
+// the tab widget are laid out once, with all their new texts, just as the
+// last of one-by-one setTabText calls leaves them. Nothing but tab texts is
+// set while the bar is held, and a run always ends before the apply does.
+class TTabTextRun {
+public:
+    TTabTextRun() = default;
+    TTabTextRun(const TTabTextRun&) = delete;
+    TTabTextRun& operator=(const TTabTextRun&) = delete;
+    ~TTabTextRun() { End(); }
+
+    // Sets the text when it is a tab's title (the run goes on or starts);
+    // false for any other write, which ends a run first.
+    bool Write(const THostObject& obj, const host::TItemProp* item, const QString& text) {
+        auto* tabs = obj.Kind() == THostObject::TKind::Item && item && item->Name == "text"
+                         ? qobject_cast<QTabWidget*>(obj.Collection()->Owner())
+                         : nullptr;
+        if (!tabs || !tabs->tabBar()) {
+            if (item && obj.Kind() == THostObject::TKind::Item &&
+                obj.Collection()->Owner() == FTabs.data())
+                return false; // a tab's tool tip: no layout, the run goes on
+            End();
+            return false;
+        }
+        if (tabs != FTabs) {
+            End();
+            FTabs = tabs;
+            FBar = tabs->tabBar();
+            FHidden = FBar->isVisible();
+            if (FHidden)
+                FBar->setAttribute(Qt::WA_WState_Visible, false);
+        }
+        FBar->setTabText(obj.Index(), text);
+        FLast = obj.Index();
+        return true;
+    }
+
+    void End() {
+        if (FBar && FHidden)
+            FBar->setAttribute(Qt::WA_WState_Visible, true);
+        if (FTabs && FLast >= 0 && FLast < FTabs->count())
+            FTabs->setTabText(FLast, FTabs->tabText(FLast));
+        FTabs = nullptr;
+        FBar = nullptr;
+        FHidden = false;
+        FLast = -1;
+    }
+
+private:
+    QPointer<QTabWidget> FTabs;
+    QPointer<QTabBar> FBar;
+    bool FHidden = false; // the bar was shown and is held as not shown
+    int FLast = -1;
+};
+
+} // namespace
+
 struct TXMLForm::TApplyContext {
+    TTabTextRun TabTexts;
     TXMLTreeItem* Tree = nullptr;
     QObject* Owner = nullptr;
     bool Known = false;  // Built and Contexts are worked out (on first need)
@@ -576,10 +643,12 @@ bool TXMLForm::ApplyTree(TXMLTreeItem* tree) {
         }
     } catch (const std::exception&) {
         failed = true;
+        ctx.TabTexts.End();
         QString text = QString::fromLatin1(rsIOERROR);
         text.replace(QStringLiteral("%s"), QString::fromStdString(tree->GetFileName()));
         host::HostUI().ShowMessage(text);
     }
+    ctx.TabTexts.End(); // before anything else is set or shown
     // The form changed while the texts were set: what was resolved before
     // may name other objects now.
     const bool settled =
@@ -680,7 +749,8 @@ void TXMLForm::LocaliseProperty(TApplyContext& ctx, TBinding& b, const QString& 
     const THostObject& obj = b.Object;
     QString current;
     if (IsDesigning() || !ReadText(b, current)) {
-        WriteText(b, text);
+        if (!ctx.TabTexts.Write(obj, b.Item, text))
+            WriteText(b, text);
         return;
     }
     TPropState* state = b.State;
@@ -716,7 +786,8 @@ void TXMLForm::LocaliseProperty(TApplyContext& ctx, TBinding& b, const QString& 
         state->HasApplied = true;
         return;
     }
-    WriteText(b, text);
+    if (!ctx.TabTexts.Write(obj, b.Item, text))
+        WriteText(b, text);
     // What the property holds now, as the next apply will read it.
     if (b.Direct && b.Direct->Verbatim && !text.isEmpty()) {
         state->Applied = text;

@@ -10,9 +10,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -401,6 +403,86 @@ TEST_F(Switching, TheSamePackAgainAfterThePseudonymsOrTheFileChanged) {
                                                          std::chrono::seconds(5));
     EXPECT_TRUE(lx->LoadAndApply(Lang("EN.lng")));
     EXPECT_EQ(ok->text(), "Yes, rewritten");
+}
+
+// The titles of a shown tab widget are set as a run and the bar is laid out
+// once: the tabs end as one-by-one setTabText calls leave them (titles, tool
+// tips, sizes and places, at once and after the events), whatever comes
+// between two tab widgets' titles.
+TEST_F(Switching, TabTitlesOfShownTabWidgetsEndAsSetOneByOne) {
+    const TVars english{{"fMain_tabs_Tabs_0_text", "Gen"},  {"fMain_tabs_Tabs_1_text", "Page"},
+                        {"fMain_tabs_Tabs_2_text", "&Net"}, {"fMain_lblBetween_text", "between"},
+                        {"fMain_more_Tabs_1_text", "Two"},  {"fMain_more_Tabs_0_text", "One"}};
+    const TVars german{{"fMain_tabs_Tabs_0_text", "Allgemeine Einstellungen"},
+                       {"fMain_tabs_Tabs_0_toolTip", "alles Allgemeine"},
+                       {"fMain_tabs_Tabs_1_text", "Eine viel längere Überschrift"},
+                       {"fMain_tabs_Tabs_2_text", "&Netzwerk und Verbindungen"},
+                       {"fMain_lblBetween_text", "dazwischen"},
+                       {"fMain_more_Tabs_1_text", "Zweite Seite der anderen"},
+                       {"fMain_more_Tabs_0_text", "Erste"}};
+    WritePack(Lang("EN.lng"), 1033, english);
+    WritePack(Lang("DE.lng"), 1031, german);
+    // The same window twice: one localised, one whose titles the test sets
+    // one by one, as retranslateUi does.
+    const auto build = [](QWidget& w, std::vector<QTabWidget*>& tabs) {
+        w.setObjectName("fMain");
+        new QVBoxLayout(&w);
+        for (const auto& [name, count] : {std::pair{"tabs", 3}, {"more", 2}}) {
+            auto* t = new QTabWidget(&w);
+            t->setObjectName(name);
+            for (int i = 0; i < count; ++i)
+                t->addTab(new QWidget, QStringLiteral("Tab %1").arg(i));
+            w.layout()->addWidget(t);
+            tabs.push_back(t);
+        }
+        Make<QLabel>(&w, "lblBetween", "between");
+    };
+    QWidget main, plain;
+    std::vector<QTabWidget*> ours, theirs;
+    build(main, ours);
+    build(plain, theirs);
+    auto* app = MakeApp(&main);
+    (new TLXForm(&main))->setObjectName("lxMain");
+    main.show();
+    plain.show();
+    for (const auto& [path, text] : english)
+        if (const QString p = QString::fromStdString(path); p.contains("_Tabs_"))
+            theirs[p.contains("_more_") ? 1 : 0]->setTabText(p.section('_', 3, 3).toInt(),
+                                                             QString::fromStdString(text));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ours[0]->tabText(1), "Page");
+
+    app->SetCurrentPack("DE.lng");
+    for (const auto& [path, text] : german) {
+        const QString p = QString::fromStdString(path);
+        if (!p.contains("_Tabs_"))
+            continue;
+        QTabWidget* t = theirs[p.contains("_more_") ? 1 : 0];
+        const int i = p.section('_', 3, 3).toInt();
+        if (p.endsWith("_text"))
+            t->setTabText(i, QString::fromStdString(text));
+        else
+            t->setTabToolTip(i, QString::fromStdString(text));
+    }
+    for (const char* when : {"at once", "after the events"}) {
+        for (std::size_t k = 0; k < ours.size(); ++k) {
+            QTabBar* a = ours[k]->tabBar();
+            QTabBar* b = theirs[k]->tabBar();
+            EXPECT_TRUE(a->isVisible());
+            EXPECT_EQ(a->geometry(), b->geometry()) << when << ' ' << k;
+            EXPECT_EQ(ours[k]->currentWidget()->geometry(), theirs[k]->currentWidget()->geometry())
+                << when;
+            for (int i = 0; i < a->count(); ++i) {
+                EXPECT_EQ(a->tabText(i), b->tabText(i));
+                EXPECT_EQ(a->tabToolTip(i), b->tabToolTip(i));
+                EXPECT_EQ(a->tabRect(i), b->tabRect(i)) << when << ' ' << k << ' ' << i;
+            }
+        }
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(ours[0]->tabText(2), "&Netzwerk und Verbindungen");
+    EXPECT_EQ(ours[0]->tabToolTip(0), "alles Allgemeine");
+    EXPECT_EQ(main.findChild<QLabel*>("lblBetween")->text(), "dazwischen");
 }
 
 #include "switch_tests.moc"
