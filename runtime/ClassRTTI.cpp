@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 #include "uRepository.h"
 
+#include <QAnyStringView>
 #include <QMetaProperty>
 #include <QStringList>
 
@@ -169,7 +170,7 @@ struct TPathResolver {
             QObject* r = current.Object();
             if (!r)
                 return {};
-            const bool named = host::ComponentName(r) == head;
+            const bool named = QAnyStringView::equal(r->objectName(), QUtf8StringView(head));
             const bool frameClass = host::IsFrame(r) && SameClassAsHead(current.ClassName(), head);
             return named || frameClass ? current : THostObject();
         }
@@ -215,8 +216,7 @@ struct TPathResolver {
                 head += '_';
             head += Elements[k - 1];
             if (WantProperty && !first && k == n) {
-                host::TPropInfo info;
-                if (host::FindProperty(current, head, info)) {
+                if (host::HasProperty(current, head)) {
                     Result.Object = current;
                     Result.PropName = head;
                     return true;

@@ -30,6 +30,9 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
 
 namespace lx {
 
@@ -48,7 +51,13 @@ public:
     QString translate(const char* context, const char* sourceText, const char*,
                       int) const override {
         if (context && sourceText && *sourceText) {
+            // A form opened again passes the same texts again: those are
+            // found by their bytes, without making strings.
+            const TPair pair{context, sourceText};
             std::lock_guard lock(FMutex);
+            if (FHeard.find(pair) != FHeard.end())
+                return {};
+            FHeard.insert(std::string(pair.first) + '\0' + std::string(pair.second));
             FTexts[QString::fromUtf8(context)].insert(QString::fromUtf8(sourceText));
         }
         return {};
@@ -68,7 +77,31 @@ public:
     }
 
 private:
+    // The pairs heard, each kept as context '\0' text (a context is a C
+    // string, so it holds no '\0'), and looked up by the pair itself.
+    using TPair = std::pair<std::string_view, std::string_view>;
+    static TPair Split(std::string_view key) {
+        const auto zero = key.find('\0');
+        return {key.substr(0, zero), key.substr(zero + 1)};
+    }
+    struct THash {
+        using is_transparent = void;
+        std::size_t operator()(const TPair& p) const {
+            return std::hash<std::string_view>{}(p.first) * 31 +
+                   std::hash<std::string_view>{}(p.second);
+        }
+        std::size_t operator()(const std::string& key) const { return (*this)(Split(key)); }
+    };
+    struct TEqual {
+        using is_transparent = void;
+        static TPair Of(const TPair& p) { return p; }
+        static TPair Of(const std::string& key) { return Split(key); }
+        template <class A, class B> bool operator()(const A& a, const B& b) const {
+            return Of(a) == Of(b);
+        }
+    };
     mutable std::mutex FMutex;
+    mutable std::unordered_set<std::string, THash, TEqual> FHeard;
     mutable QHash<QString, QSet<QString>> FTexts;
 };
 

@@ -358,7 +358,10 @@ std::string DeclaredTypeName(const QMetaProperty& p) {
 
 // A dynamic property holding a string; Qt's own ("_q_…") are no texts.
 bool IsDynamicText(const QObject* obj, const QByteArray& name) {
+    // Most objects have no dynamic property: a path that does not fit them
+    // (tried while resolving one) is turned down at once.
     if (name.startsWith("_q_") || name.startsWith("_lx_") ||
+        obj->dynamicPropertyNames().isEmpty() ||
         obj->metaObject()->indexOfProperty(name.constData()) >= 0)
         return false;
     return obj->property(name.constData()).metaType().id() == QMetaType::QString;
@@ -870,7 +873,18 @@ std::vector<TPropInfo> PublishedProperties(const THostObject& obj) {
 }
 
 // The property PublishedProperties lists under that name, looked up directly.
-bool FindProperty(const THostObject& obj, const std::string& name, TPropInfo& info) {
+namespace {
+
+// What a property name names on an object: a meta-property, a dynamic text
+// property, a listed collection or an item's text, or nothing.
+struct TFoundProp {
+    enum class TKind { None, Meta, Dynamic, Collection, ItemText } Kind = TKind::None;
+    QMetaProperty Meta;
+    const TCollectionType* Type = nullptr;
+};
+
+TFoundProp LookUpProperty(const THostObject& obj, const std::string& name) {
+    using TKind = TFoundProp::TKind;
     switch (obj.Kind()) {
     case THostObject::TKind::Object: {
         QObject* o = obj.Object();
@@ -878,33 +892,51 @@ bool FindProperty(const THostObject& obj, const std::string& name, TPropInfo& in
         const int i = mo->indexOfProperty(name.c_str());
         if (i >= 0) {
             const QMetaProperty p = mo->property(i);
-            if (p.isReadable() && name != "objectName") {
-                info = {name, KindOf(p), DeclaredTypeName(p)};
-                return true;
-            }
+            if (p.isReadable() && name != "objectName")
+                return {TKind::Meta, p, nullptr};
         } else if (IsDynamicText(o, QByteArray::fromStdString(name))) {
-            info = {name, TTypeKind::WString, "QString"};
-            return true;
+            return {TKind::Dynamic, {}, nullptr};
         }
         for (const TCollectionType* t : CollectionTypesOf(o))
-            if (t->Listed && t->PropName == name) {
-                info = {name, TTypeKind::Class, t->TypeName};
-                return true;
-            }
-        return false;
+            if (t->Listed && t->PropName == name)
+                return {TKind::Collection, {}, t};
+        return {};
     }
     case THostObject::TKind::Item:
         for (const auto& p : obj.Collection()->Type().ItemProps)
-            if (p.Name == name) {
-                info = {name, TTypeKind::WString, "QString"};
-                return true;
-            }
-        return false;
+            if (p.Name == name)
+                return {TKind::ItemText, {}, nullptr};
+        return {};
     case THostObject::TKind::Collection:
     case THostObject::TKind::None:
         break;
     }
+    return {};
+}
+
+} // namespace
+
+bool FindProperty(const THostObject& obj, const std::string& name, TPropInfo& info) {
+    const TFoundProp found = LookUpProperty(obj, name);
+    switch (found.Kind) {
+    case TFoundProp::TKind::Meta:
+        info = {name, KindOf(found.Meta), DeclaredTypeName(found.Meta)};
+        return true;
+    case TFoundProp::TKind::Dynamic:
+    case TFoundProp::TKind::ItemText:
+        info = {name, TTypeKind::WString, "QString"};
+        return true;
+    case TFoundProp::TKind::Collection:
+        info = {name, TTypeKind::Class, found.Type->TypeName};
+        return true;
+    case TFoundProp::TKind::None:
+        break;
+    }
     return false;
+}
+
+bool HasProperty(const THostObject& obj, const std::string& name) {
+    return LookUpProperty(obj, name).Kind != TFoundProp::TKind::None;
 }
 
 std::shared_ptr<TCollection> CollectionProperty(const THostObject& obj, const std::string& name) {

@@ -158,6 +158,8 @@ void UnmarkFormComponent(QObject* component);
 /// the collections of the object's class.
 std::vector<TPropInfo> PublishedProperties(const THostObject& obj);
 bool FindProperty(const THostObject& obj, const std::string& name, TPropInfo& info);
+/// Whether FindProperty finds the property, without describing it.
+bool HasProperty(const THostObject& obj, const std::string& name);
 /// The value of a class-type property that is a collection, or null.
 std::shared_ptr<TCollection> CollectionProperty(const THostObject& obj, const std::string& name);
 /// The name of the collection's property on its owner ("" when none).
