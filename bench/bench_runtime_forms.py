@@ -106,8 +106,10 @@ class Form:
                 extra = prop("placeholderText", phrase(2, 4))
             elif kind == "QSpinBox" and rng.random() < 0.5:
                 extra = prop("suffix", " " + rng.choice(("ms", "px", "s", "MB", "pt")))
-            return ("<widget class=\"QLabel\" name=\"%s\">%s%s</widget>" % (lbl, prop("text", phrase() + ":"), self.tips())
-                    + "<widget class=\"%s\" name=\"%s\">%s%s</widget>" % (kind, ed, extra, self.tips()))
+            # A row of its own: uic keeps only one widget of a layout item.
+            return ("<layout class=\"QHBoxLayout\" name=\"row_%s\">" % lbl
+                    + "<item><widget class=\"QLabel\" name=\"%s\">%s%s</widget></item>" % (lbl, prop("text", phrase() + ":"), self.tips())
+                    + "<item><widget class=\"%s\" name=\"%s\">%s%s</widget></item></layout>" % (kind, ed, extra, self.tips()))
         if r < 0.55:
             n = self.names("QCheckBox", "chk")
             return "<widget class=\"QCheckBox\" name=\"%s\">%s%s</widget>" % (n, prop("text", phrase(2, 5)), self.tips())
