@@ -226,12 +226,14 @@ public:
     // Sets the text when it is a tab's title (the run goes on or starts);
     // false for any other write, which ends a run first.
     bool Write(const THostObject& obj, const host::TItemProp* item, const QString& text) {
-        auto* tabs = obj.Kind() == THostObject::TKind::Item && item && item->Name == "text"
-                         ? qobject_cast<QTabWidget*>(obj.Collection()->Owner())
-                         : nullptr;
-        if (!tabs || !tabs->tabBar()) {
-            if (item && obj.Kind() == THostObject::TKind::Item &&
-                obj.Collection()->Owner() == FTabs.data())
+        // Only the standard collection of a tab widget's tabs: one a program
+        // registered for its own class may set anything.
+        const bool tabItem = item && obj.Kind() == THostObject::TKind::Item &&
+                             obj.Collection()->Type().OwnerClass == &QTabWidget::staticMetaObject &&
+                             obj.Collection()->Type().PropName == "Tabs";
+        auto* tabs = tabItem ? qobject_cast<QTabWidget*>(obj.Collection()->Owner()) : nullptr;
+        if (!tabs || !tabs->tabBar() || item->Name != "text") {
+            if (tabs && tabs == FTabs)
                 return false; // a tab's tool tip: no layout, the run goes on
             End();
             return false;

@@ -54,6 +54,15 @@ public:
     using QWidget::QWidget;
 };
 
+// A tab widget of the program's with a collection of its own, whose items
+// have a "text" as the tabs do.
+class NotedTabs : public QTabWidget {
+    Q_OBJECT
+public:
+    using QTabWidget::QTabWidget;
+    QStringList Notes{QString(), QString()};
+};
+
 namespace {
 
 using TVars = std::vector<std::pair<std::string, std::string>>;
@@ -483,6 +492,42 @@ TEST_F(Switching, TabTitlesOfShownTabWidgetsEndAsSetOneByOne) {
     EXPECT_EQ(ours[0]->tabText(2), "&Netzwerk und Verbindungen");
     EXPECT_EQ(ours[0]->tabToolTip(0), "alles Allgemeine");
     EXPECT_EQ(main.findChild<QLabel*>("lblBetween")->text(), "dazwischen");
+}
+
+// A collection the program registered for its own tab widget class is set
+// through its own setter, not taken for the tab titles.
+TEST_F(Switching, AProgramsOwnCollectionOfATabWidgetIsNoTabTitle) {
+    host::RegisterCollectionType(
+        {&NotedTabs::staticMetaObject,
+         "Notes",
+         "TNotes",
+         [](QObject* o) { return static_cast<int>(static_cast<NotedTabs*>(o)->Notes.size()); },
+         {{"text", [](QObject* o, int i) { return static_cast<NotedTabs*>(o)->Notes[i]; },
+           [](QObject* o, int i, const QString& v) {
+               static_cast<NotedTabs*>(o)->Notes[i] = v;
+           }}}});
+    WritePacks({{"fMain_tabs_Tabs_0_text", "First"},
+                {"fMain_tabs_Notes_0_text", "note"},
+                {"fMain_tabs_Notes_1_text", "other note"},
+                {"fMain_tabs_Tabs_1_text", "Second"}});
+    QWidget main;
+    main.setObjectName("fMain");
+    new QVBoxLayout(&main);
+    auto* app = MakeApp(&main);
+    auto* tabs = new NotedTabs(&main);
+    tabs->setObjectName("tabs");
+    tabs->addTab(new QWidget, "First");
+    tabs->addTab(new QWidget, "Second");
+    main.layout()->addWidget(tabs);
+    (new TLXForm(&main))->setObjectName("lxMain");
+    main.show();
+    for (const char* tag : {"EN", "DE"}) {
+        app->SetCurrentPack(std::string(tag) + ".lng");
+        EXPECT_EQ(tabs->tabText(0), QStringLiteral("First %1").arg(tag));
+        EXPECT_EQ(tabs->tabText(1), QStringLiteral("Second %1").arg(tag));
+        EXPECT_EQ(tabs->Notes, (QStringList{QStringLiteral("note %1").arg(tag),
+                                            QStringLiteral("other note %1").arg(tag)}));
+    }
 }
 
 #include "switch_tests.moc"
