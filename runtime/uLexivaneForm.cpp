@@ -232,7 +232,7 @@ public:
                              obj.Collection()->Type().OwnerClass == &QTabWidget::staticMetaObject &&
                              obj.Collection()->Type().PropName == "Tabs";
         auto* tabs = tabItem ? qobject_cast<QTabWidget*>(obj.Collection()->Owner()) : nullptr;
-        if (!tabs || !tabs->tabBar() || item->Name != "text") {
+        if (!tabs || item->Name != "text") {
             if (tabs && tabs == FTabs)
                 return false; // a tab's tool tip: no layout, the run goes on
             End();
@@ -241,30 +241,27 @@ public:
         if (tabs != FTabs) {
             End();
             FTabs = tabs;
-            FBar = tabs->tabBar();
-            FHidden = FBar->isVisible();
+            FHidden = tabs->tabBar()->isVisible();
             if (FHidden)
-                FBar->setAttribute(Qt::WA_WState_Visible, false);
+                tabs->tabBar()->setAttribute(Qt::WA_WState_Visible, false);
         }
-        FBar->setTabText(obj.Index(), text);
+        tabs->tabBar()->setTabText(obj.Index(), text);
         FLast = obj.Index();
         return true;
     }
 
     void End() {
-        if (FBar && FHidden)
-            FBar->setAttribute(Qt::WA_WState_Visible, true);
+        if (FTabs && FHidden)
+            FTabs->tabBar()->setAttribute(Qt::WA_WState_Visible, true);
         if (FTabs && FLast >= 0 && FLast < FTabs->count())
             FTabs->setTabText(FLast, FTabs->tabText(FLast));
         FTabs = nullptr;
-        FBar = nullptr;
         FHidden = false;
         FLast = -1;
     }
 
 private:
     QPointer<QTabWidget> FTabs;
-    QPointer<QTabBar> FBar;
     bool FHidden = false; // the bar was shown and is held as not shown
     int FLast = -1;
 };
